@@ -1,0 +1,206 @@
+// The console driver: reads the scenario stream, runs the solver stages and
+// writes one block per scenario. Every fault of the input or the output is
+// reported here, once, as one line on standard error, and turns the exit
+// status to 1; every block finished before the fault stays on standard output.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "solver.h"
+#include "tables.h"
+
+static int scenario;  // number of the scenario being read, 0 before the first
+static bool failed;   // an input fault has been reported; nothing more is read
+static bool out_failed;  // standard output could not be written; nothing more is written
+
+// ---- reporting -------------------------------------------------------------
+
+static void report(const char *what, const char *found) {
+  if (scenario > 0)
+    std::fprintf(stderr, "reachmatch: scenario %d: %s%s\n", scenario, what, found);
+  else
+    std::fprintf(stderr, "reachmatch: %s%s\n", what, found);
+  failed = true;
+}
+
+// ---- block reader ----------------------------------------------------------
+
+static unsigned char ibuf[1 << 16];
+static size_t ipos, ilen;
+
+// The next input byte, or EOF at the end of the input or on a read error.
+static int next_byte() {
+  if (ipos == ilen) {
+    ilen = std::fread(ibuf, 1, sizeof ibuf, stdin);
+    ipos = 0;
+    if (ilen == 0) return EOF;
+  }
+  return ibuf[ipos++];
+}
+
+static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A token as the user wrote it, shortened and with unprintable bytes escaped,
+// so that a message stays one short line whatever the input holds.
+static void quote(char *out, const unsigned char *tok, size_t len, size_t total) {
+  char *p = out;
+  *p++ = '\'';
+  for (size_t i = 0; i < len; ++i) {
+    if (tok[i] >= 0x20 && tok[i] < 0x7f) *p++ = char(tok[i]);
+    else p += std::snprintf(p, 5, "\\x%02x", tok[i]);
+  }
+  if (total > len) p += std::snprintf(p, 4, "...");
+  *p++ = '\'';
+  *p = '\0';
+}
+
+// Reads the next number, described by `what` for the message (with `who`
+// appended when it is not 0). On a fault, reports it and returns 0; after a
+// fault, reads nothing and returns 0.
+static int32_t ri(const char *what, int who = 0) {
+  if (failed) return 0;
+  char expected[64];
+  if (who) std::snprintf(expected, sizeof expected, "expected the %s %d, ", what, who);
+  else std::snprintf(expected, sizeof expected, "expected the %s, ", what);
+
+  int c = next_byte();
+  while (is_space(c)) c = next_byte();
+  if (c == EOF) {
+    if (std::ferror(stdin)) {
+      char found[96];
+      std::snprintf(found, sizeof found, "found a read error (%s)", std::strerror(errno));
+      report(expected, found);
+    } else {
+      report(expected, "found end of input");
+    }
+    return 0;
+  }
+
+  constexpr size_t kShown = 24;
+  unsigned char tok[kShown];
+  size_t len = 0;
+  bool negative = c == '-';
+  bool digits = false, other = false;
+  int64_t value = 0;  // saturates just above the 32-bit range
+  if (c == '-' || c == '+') {
+    tok[len++] = (unsigned char)c;
+    c = next_byte();
+  }
+  for (; c != EOF && !is_space(c); c = next_byte(), ++len) {
+    if (len < kShown) tok[len] = (unsigned char)c;
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      if (value <= INT64_C(1) << 32) value = value * 10 + (c - '0');
+    } else {
+      other = true;
+    }
+  }
+
+  char found[192];
+  char shown[kShown * 4 + 8];
+  quote(shown, tok, len < kShown ? len : kShown, len);
+  if (!digits || other) {
+    std::snprintf(found, sizeof found, "found %s (not a decimal integer)", shown);
+  } else {
+    if (negative) value = -value;
+    if (value >= INT32_MIN && value <= INT32_MAX) return int32_t(value);
+    std::snprintf(found, sizeof found, "found %s (outside the 32-bit range)", shown);
+  }
+  report(expected, found);
+  return 0;
+}
+
+// Reads a count of agents or targets and checks it fits the tables.
+static int32_t read_count(const char *what) {
+  int32_t v = ri(what);
+  if (failed || (v >= 0 && v <= kMaxCount)) return v;
+  char expected[64], found[64];
+  std::snprintf(expected, sizeof expected, "expected the %s, ", what);
+  std::snprintf(found, sizeof found, "found %d (%s)", v,
+                v < 0 ? "less than 0" : "more than 3009");
+  report(expected, found);
+  return 0;
+}
+
+// Fills the input tables with one scenario; false after a fault.
+static bool read_scenario() {
+  t = ri("time budget");
+  n = read_count("number of agents");
+  for (int j = 1; j <= n; ++j) {
+    x[j] = ri("x coordinate of agent", j);
+    y[j] = ri("y coordinate of agent", j);
+    s[j] = ri("speed of agent", j);
+  }
+  m = read_count("number of targets");
+  for (int k = 1; k <= m; ++k) {
+    xx[k] = ri("x coordinate of target", k);
+    yy[k] = ri("y coordinate of target", k);
+  }
+  return !failed;
+}
+
+// ---- block writer ----------------------------------------------------------
+
+static char obuf[1 << 16];
+static size_t olen;
+
+static void flush_output() {
+  if (out_failed) return;
+  if (std::fwrite(obuf, 1, olen, stdout) != olen || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "reachmatch: cannot write standard output: %s\n", std::strerror(errno));
+    out_failed = true;
+  }
+  olen = 0;
+}
+
+static void put_text(const char *text) {
+  while (*text) obuf[olen++] = *text++;
+}
+
+static void put_int(int32_t v) {
+  char digits[10];
+  int len = 0;
+  uint32_t mag = v < 0 ? 0u - uint32_t(v) : uint32_t(v);  // exact even for INT32_MIN
+  do digits[len++] = char('0' + mag % 10);
+  while (mag /= 10);
+  if (v < 0) obuf[olen++] = '-';
+  while (len) obuf[olen++] = digits[--len];
+}
+
+// Writes v and a line feed, as "%d\n" would.
+static void pi(int32_t v) {
+  put_int(v);
+  obuf[olen++] = '\n';
+}
+
+// The whole block of one scenario, written only once the scenario is solved,
+// so that standard output never ends in half a block.
+static void write_block(int32_t i) {
+  if (olen > sizeof obuf - 64) flush_output();
+  put_text("Scenario #");
+  put_int(i);
+  put_text(":\n");
+  pi(res);
+  obuf[olen++] = '\n';
+}
+
+int main() {
+#ifdef SIGPIPE
+  // A closed pipe must surface as a write error with a message, not as a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  int32_t count = ri("scenario count");
+  // 64 bits, so that a count of INT32_MAX cannot wrap the loop.
+  for (int64_t i = 1; i <= count && !out_failed; ++i) {
+    scenario = int32_t(i);
+    if (!read_scenario()) break;
+    build();
+    assign();
+    write_block(scenario);
+  }
+  flush_output();
+  return failed || out_failed ? 1 : 0;
+}

@@ -1,0 +1,128 @@
+// End-to-end runs of the built program: exact standard output, standard
+// error and exit status for each input.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  std::string out, err;
+  int status;
+};
+
+std::string slurp(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream all;
+  all << f.rdbuf();
+  return all.str();
+}
+
+Outcome run(const std::string &input, const std::string &redirect_out = "") {
+  // CTest runs cases in parallel processes: the process id keeps their files apart.
+  std::string base = ::testing::TempDir() + "reachmatch_" + std::to_string(getpid());
+  std::string in = base + ".in", out = base + ".out", err = base + ".err";
+  std::ofstream(in, std::ios::binary) << input;
+  std::string cmd = std::string(REACHMATCH_BIN) + " <" + in + " >" +
+                    (redirect_out.empty() ? out : redirect_out) + " 2>" + err;
+  int raw = std::system(cmd.c_str());
+  return {slurp(out), slurp(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+const std::string kWorked = "1\n1\n2\n0 0 2\n-2 0 1\n2\n-1 0\n2 0\n";
+const std::string kWorkedOut = "Scenario #1:\n2\n\n";
+// Scenario 1 of every faulty input below; its block must survive the fault.
+const std::string kGood = "1 1 0 0 1 1 0 0 ";
+const std::string kGoodOut = "Scenario #1:\n1\n\n";
+
+struct CliCase {
+  const char *name;
+  std::string input, out, err;
+  int status;
+};
+std::ostream &operator<<(std::ostream &o, const CliCase &c) { return o << c.name; }
+
+
+const CliCase kCases[] = {
+    {"worked_example", kWorked, kWorkedOut, "", 0},
+    {"count_zero", "0\n", "", "", 0},
+    {"count_negative", "-4\n1 2 3", "", "", 0},
+    {"no_agents", "1 5 0 2 0 0 1 1", "Scenario #1:\n0\n\n", "", 0},
+    {"no_targets", "1 5 2 0 0 1 3 3 1 0", "Scenario #1:\n0\n\n", "", 0},
+    {"spread_over_tabs_and_crlf", "1\r\n1\t2\r\n0 0 2 -2\n\n0\v1 2\f-1\t0 2 0\r\n", kWorkedOut, "", 0},
+    {"signs_and_leading_zeros", "+1 +01 2 00 -0 +2 -2 0 1 2 -1 0 2 -00", kWorkedOut, "", 0},
+    {"second_smaller_than_first",
+     "2  1 3 0 0 1 5 0 1 9 0 1  3 0 0 5 0 9 0   1 1 5 0 1 1 9 0",
+     "Scenario #1:\n3\n\nScenario #2:\n0\n\n", "", 0},
+    {"rest_after_last_scenario_unread", "1 1 0 0 done ?", "Scenario #1:\n0\n\n", "", 0},
+    {"extreme_values", "1 -2147483648 1 2147483647 -2147483648 -2147483648 1 -2147483648 2147483647",
+     "Scenario #1:\n1\n\n", "", 0},
+    {"far_points_not_reachable", "1 1 1 0 0 1 1 46341 0", "Scenario #1:\n0\n\n", "", 0},
+    {"empty_input", "", "", "reachmatch: expected the scenario count, found end of input\n", 1},
+    {"bad_count", "two", "", "reachmatch: expected the scenario count, found 'two' (not a decimal integer)\n", 1},
+    {"ends_early", "2 " + kGood + "7 1 3 4", kGoodOut,
+     "reachmatch: scenario 2: expected the speed of agent 1, found end of input\n", 1},
+    {"ends_before_targets", "2 " + kGood + "7 0", kGoodOut,
+     "reachmatch: scenario 2: expected the number of targets, found end of input\n", 1},
+    {"word", "2 " + kGood + "7 1 3 x 4", kGoodOut,
+     "reachmatch: scenario 2: expected the y coordinate of agent 1, found 'x' (not a decimal integer)\n", 1},
+    {"digits_then_letters", "2 " + kGood + "7 0 1 3 4e2", kGoodOut,
+     "reachmatch: scenario 2: expected the y coordinate of target 1, found '4e2' (not a decimal integer)\n", 1},
+    {"lone_sign", "2 " + kGood + "- 0 0", kGoodOut,
+     "reachmatch: scenario 2: expected the time budget, found '-' (not a decimal integer)\n", 1},
+    {"unprintable_bytes", "2 " + kGood + "1 1 2\x01\xff 0 0", kGoodOut,
+     "reachmatch: scenario 2: expected the x coordinate of agent 1, found '2\\x01\\xff' (not a decimal integer)\n", 1},
+    {"long_token_shortened", "2 " + kGood + "1 1 0 0 12345678901234567890123456789", kGoodOut,
+     "reachmatch: scenario 2: expected the speed of agent 1, found '123456789012345678901234...' (outside the 32-bit range)\n", 1},
+    {"above_32_bits", "2 " + kGood + "2147483648 0 0", kGoodOut,
+     "reachmatch: scenario 2: expected the time budget, found '2147483648' (outside the 32-bit range)\n", 1},
+    {"below_32_bits", "2 " + kGood + "1 0 1 -2147483649 0", kGoodOut,
+     "reachmatch: scenario 2: expected the x coordinate of target 1, found '-2147483649' (outside the 32-bit range)\n", 1},
+    {"too_many_agents", "2 " + kGood + "1 3010", kGoodOut,
+     "reachmatch: scenario 2: expected the number of agents, found 3010 (more than 3009)\n", 1},
+    {"negative_agents", "2 " + kGood + "1 -1", kGoodOut,
+     "reachmatch: scenario 2: expected the number of agents, found -1 (less than 0)\n", 1},
+    {"too_many_targets", "2 " + kGood + "1 0 99999", kGoodOut,
+     "reachmatch: scenario 2: expected the number of targets, found 99999 (more than 3009)\n", 1},
+    {"negative_targets", "2 " + kGood + "1 0 -2147483648", kGoodOut,
+     "reachmatch: scenario 2: expected the number of targets, found -2147483648 (less than 0)\n", 1},
+};
+
+class Cli : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(Cli, ExactOutputErrorAndStatus) {
+  const CliCase &c = GetParam();
+  Outcome r = run(c.input);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Cli, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CliLimits, LargestCountsAreAccepted) {
+  // 3009 agents standing still, each on a target of its own.
+  std::string input = "1 1 3009";
+  for (int j = 0; j < 3009; ++j) input += " " + std::to_string(j) + " 0 0";
+  input += " 3009";
+  for (int k = 3008; k >= 0; --k) input += " " + std::to_string(k) + " 0";
+  Outcome r = run(input);
+  EXPECT_EQ(r.out, "Scenario #1:\n3009\n\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(CliOutput, FullDeviceIsAnError) {
+  Outcome r = run(kWorked, "/dev/full");
+  EXPECT_EQ(r.err, "reachmatch: cannot write standard output: No space left on device\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "scenario.h"
+#include "solver.h"
+
+namespace {
+
+struct ReachCase {
+  const char *name;
+  int32_t t;
+  Agent agent;
+  Target target;
+  bool reachable;
+};
+std::ostream &operator<<(std::ostream &o, const ReachCase &c) { return o << c.name; }
+
+
+const ReachCase kReach[] = {
+    {"exactly_at_reach", 5, {0, 0, 1}, {3, 4}, true},
+    {"squared_distance_one_beyond", 5, {0, 0, 1}, {1, 5}, false},
+    {"budget_zero_on_the_spot", 0, {7, -7, 3}, {7, -7}, true},
+    {"budget_zero_one_away", 0, {7, -7, 3}, {7, -6}, false},
+    {"speed_zero_on_the_spot", 9, {-1, 2, 0}, {-1, 2}, true},
+    {"speed_zero_one_away", 9, {-1, 2, 0}, {0, 2}, false},
+    {"negative_budget", -5, {0, 0, 1}, {3, 4}, true},
+    {"negative_speed", 5, {0, 0, -1}, {-3, -4}, true},
+    {"both_negative", -5, {0, 0, -1}, {3, 4}, true},
+    {"negative_beyond", -5, {0, 0, -1}, {4, 4}, false},
+    // 46341^2 overflows 32 bits: a naive squared distance turns negative.
+    {"difference_past_16_bits", 1, {0, 0, 1}, {46341, 0}, false},
+    // 3-4-5 triangle across the whole square: distance 4294967295 = 65535 * 65537.
+    {"corner_triangle_at_reach", 65535, {INT_MIN, INT_MIN, 65537}, {429496729, 1288490188}, true},
+    {"corner_triangle_one_short", 2, {INT_MIN, INT_MIN, INT_MAX}, {429496729, 1288490188}, false},
+    // Diagonal of the whole square: distance 6074000998.6..., between these reaches.
+    {"diagonal_reached", 11, {INT_MIN, INT_MIN, 552181909}, {INT_MAX, INT_MAX}, true},
+    {"diagonal_missed", 13, {INT_MIN, INT_MIN, 467230846}, {INT_MAX, INT_MAX}, false},
+    {"diagonal_other_way", 11, {INT_MAX, INT_MIN, -552181909}, {INT_MIN, INT_MAX}, true},
+    // |t * s| = 2^62: its square overflows 64 bits.
+    {"largest_reach", INT_MIN, {INT_MIN, INT_MAX, INT_MIN}, {INT_MAX, INT_MIN}, true},
+    {"reach_2_pow_31_at", 1, {INT_MIN, 0, INT_MIN}, {0, 0}, true},
+    {"reach_2_pow_31_beyond", 1, {INT_MIN, 0, INT_MIN}, {1, 0}, false},
+    {"large_reach_short_of_diagonal", 65536, {INT_MIN, INT_MIN, 65536}, {INT_MAX, INT_MAX}, false},
+};
+
+class ReachTest : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(ReachTest, MatchesExactDistance) {
+  const ReachCase &c = GetParam();
+  load(c.t, {c.agent}, {c.target});
+  EXPECT_EQ(reach(1, 1), c.reachable);
+  build();
+  EXPECT_EQ(ca[1], c.reachable ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReachTest, ::testing::ValuesIn(kReach),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Build, ListsAreInTargetOrderAndPerAgent) {
+  // Two agents share target 2; stale rows from a larger earlier scenario must not leak.
+  load(1, {{0, 0, 9}, {0, 0, 9}, {0, 0, 9}}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}});
+  build();
+  load(1, {{0, 0, 1}, {2, 0, 1}}, {{-5, 0}, {1, 0}, {3, 0}});
+  build();
+  ASSERT_EQ(ca[1], 1);
+  EXPECT_EQ(a[1][0], 2);
+  ASSERT_EQ(ca[2], 2);
+  EXPECT_EQ(a[2][0], 2);
+  EXPECT_EQ(a[2][1], 3);
+}
+
+struct AssignCase {
+  const char *name;
+  int32_t targets;
+  std::vector<std::vector<int32_t>> lists;
+  int32_t expected;
+};
+std::ostream &operator<<(std::ostream &o, const AssignCase &c) { return o << c.name; }
+
+
+const AssignCase kAssign[] = {
+    {"reseats_first_agent", 2, {{1, 2}, {1}}, 2},
+    {"empty_lists", 3, {{}, {}, {}}, 0},
+    {"no_targets", 0, {{}, {}}, 0},
+    {"no_agents", 4, {}, 0},
+    {"all_on_one_target", 5, {{3}, {3}, {3}, {3}}, 1},
+    {"more_agents_than_targets", 2, {{1, 2}, {1, 2}, {1, 2}, {2}}, 2},
+    {"more_targets_than_agents", 6, {{1, 2, 3, 4, 5, 6}, {6}}, 2},
+    {"failed_search_leaves_seats", 3, {{1}, {1}, {1, 2}, {3}}, 3},
+    {"long_alternating_path", 4, {{1, 2}, {2, 3}, {3, 4}, {1}}, 4},
+};
+
+class AssignTest : public ::testing::TestWithParam<AssignCase> {};
+
+TEST_P(AssignTest, FindsLargestAssignment) {
+  const AssignCase &c = GetParam();
+  load_lists(c.targets, c.lists);
+  assign();
+  EXPECT_EQ(res, c.expected);
+  EXPECT_TRUE(seating_valid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssignTest, ::testing::ValuesIn(kAssign),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Assign, ReseatingExampleMovesFirstAgent) {
+  load_lists(2, {{1, 2}, {1}});
+  assign();
+  EXPECT_EQ(to[1], 2);
+  EXPECT_EQ(to[2], 1);
+}
+
+TEST(Assign, StampsRestartBeforeTheyWouldWrap) {
+  // Stale stamps equal to the first stamps after the restart: unless u is
+  // cleared at the restart, those agents look already entered and are skipped.
+  for (int j = 0; j < kCap; ++j) u[j] = j % 4 + 1;
+  seed = INT32_MAX - 2;
+  load_lists(4, {{1, 2}, {2, 3}, {3, 4}, {1}, {1, 4}});
+  assign();
+  EXPECT_EQ(res, 4);
+  EXPECT_TRUE(seating_valid());
+  EXPECT_GT(seed, 0);
+  EXPECT_LT(seed, 10);
+}
+
+TEST(Assign, ChainOfFullSizeNestsThroughEveryAgent) {
+  // Targets at 2, 4, ..., 2 * kMaxCount on a line; agent j < kMaxCount stands
+  // between targets j and j + 1 and takes j; the last agent stands on target 1
+  // alone, so its search re-seats every other agent, kMaxCount calls deep.
+  std::vector<Agent> agents;
+  std::vector<Target> targets;
+  for (int k = 1; k <= kMaxCount; ++k) targets.push_back({2 * k, 0});
+  for (int j = 1; j < kMaxCount; ++j) agents.push_back({2 * j + 1, 0, 1});
+  agents.push_back({2, 0, 0});
+  load(1, agents, targets);
+  build();
+  assign();
+  EXPECT_EQ(res, kMaxCount);
+  EXPECT_TRUE(seating_valid());
+  EXPECT_EQ(to[1], kMaxCount);
+}
+
+}  // namespace
