@@ -110,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Cli, ::testing::ValuesIn(kCases),
 TEST(CliLimits, LargestCountsAreAccepted) {
   // 3009 agents standing still, each on a target of its own.
   std::string input = "1 1 3009";
-  for (int j = 0; j < 3009; ++j) input += " " + std::to_string(j) + " 0 0";
+  for (int j = 0; j < 3009; ++j) input.append(" ").append(std::to_string(j)).append(" 0 0");
   input += " 3009";
-  for (int k = 3008; k >= 0; --k) input += " " + std::to_string(k) + " 0";
+  for (int k = 3008; k >= 0; --k) input.append(" ").append(std::to_string(k)).append(" 0");
   Outcome r = run(input);
   EXPECT_EQ(r.out, "Scenario #1:\n3009\n\n");
   EXPECT_EQ(r.err, "");
