@@ -9,36 +9,54 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console.h"
 #include "solver.h"
 #include "tables.h"
 
+static FILE *source, *sink;
 static int scenario;  // number of the scenario being read, 0 before the first
 static bool failed;   // an input fault has been reported; nothing more is read
 static bool out_failed;  // standard output could not be written; nothing more is written
 
 // ---- reporting -------------------------------------------------------------
 
-static void report(const char *what, const char *found) {
+// Reports an input fault: what was expected (`what`, with `who` appended when
+// it is not 0) and what was found instead.
+static void report(const char *what, int who, const char *found) {
+  char expected[64];
+  if (who) std::snprintf(expected, sizeof expected, "%s %d", what, who);
+  else std::snprintf(expected, sizeof expected, "%s", what);
   if (scenario > 0)
-    std::fprintf(stderr, "reachmatch: scenario %d: %s%s\n", scenario, what, found);
+    std::fprintf(stderr, "reachmatch: scenario %d: expected the %s, %s\n", scenario, expected, found);
   else
-    std::fprintf(stderr, "reachmatch: %s%s\n", what, found);
+    std::fprintf(stderr, "reachmatch: expected the %s, %s\n", expected, found);
   failed = true;
 }
 
 // ---- block reader ----------------------------------------------------------
 
-static unsigned char ibuf[1 << 16];
+constexpr size_t kChunk = 1 << 16;
+constexpr size_t kToken = 32;  // a number is parsed in place when this much is buffered
+static unsigned char ibuf[kChunk + 1];  // one byte more for the sentinel
 static size_t ipos, ilen;
+static bool drained;  // the source has nothing more: end of input or a read error
+
+// Buffers at least `want` unread bytes, or all that the source has left, and
+// puts a sentinel (neither digit nor white space) behind them.
+static void fill(size_t want) {
+  if (ilen - ipos >= want || drained) return;
+  std::memmove(ibuf, ibuf + ipos, ilen - ipos);
+  ilen -= ipos, ipos = 0;
+  size_t got = std::fread(ibuf + ilen, 1, kChunk - ilen, source);
+  drained = got < kChunk - ilen;
+  ilen += got;
+  ibuf[ilen] = '\0';
+}
 
 // The next input byte, or EOF at the end of the input or on a read error.
 static int next_byte() {
-  if (ipos == ilen) {
-    ilen = std::fread(ibuf, 1, sizeof ibuf, stdin);
-    ipos = 0;
-    if (ilen == 0) return EOF;
-  }
-  return ibuf[ipos++];
+  if (ipos == ilen) fill(1);
+  return ipos < ilen ? ibuf[ipos++] : EOF;
 }
 
 static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -57,31 +75,13 @@ static void quote(char *out, const unsigned char *tok, size_t len, size_t total)
   *p = '\0';
 }
 
-// Reads the next number, described by `what` for the message (with `who`
-// appended when it is not 0). On a fault, reports it and returns 0; after a
-// fault, reads nothing and returns 0.
-static int32_t ri(const char *what, int who = 0) {
-  if (failed) return 0;
-  char expected[64];
-  if (who) std::snprintf(expected, sizeof expected, "expected the %s %d, ", what, who);
-  else std::snprintf(expected, sizeof expected, "expected the %s, ", what);
-
-  int c = next_byte();
-  while (is_space(c)) c = next_byte();
-  if (c == EOF) {
-    if (std::ferror(stdin)) {
-      char found[96];
-      std::snprintf(found, sizeof found, "found a read error (%s)", std::strerror(errno));
-      report(expected, found);
-    } else {
-      report(expected, "found end of input");
-    }
-    return 0;
-  }
-
+// Reads the token at the read position byte by byte, whatever its length,
+// and reports it unless it is a 32-bit decimal integer.
+static int32_t read_token(const char *what, int who) {
   constexpr size_t kShown = 24;
   unsigned char tok[kShown];
   size_t len = 0;
+  int c = next_byte();
   bool negative = c == '-';
   bool digits = false, other = false;
   int64_t value = 0;  // saturates just above the 32-bit range
@@ -98,35 +98,63 @@ static int32_t ri(const char *what, int who = 0) {
       other = true;
     }
   }
+  if (negative) value = -value;
+  if (digits && !other && value >= INT32_MIN && value <= INT32_MAX) return int32_t(value);
 
   char found[192];
   char shown[kShown * 4 + 8];
   quote(shown, tok, len < kShown ? len : kShown, len);
-  if (!digits || other) {
-    std::snprintf(found, sizeof found, "found %s (not a decimal integer)", shown);
-  } else {
-    if (negative) value = -value;
-    if (value >= INT32_MIN && value <= INT32_MAX) return int32_t(value);
-    std::snprintf(found, sizeof found, "found %s (outside the 32-bit range)", shown);
-  }
-  report(expected, found);
+  std::snprintf(found, sizeof found, "found %s (%s)", shown,
+                digits && !other ? "outside the 32-bit range" : "not a decimal integer");
+  report(what, who, found);
   return 0;
+}
+
+// Reads the next number, described by `what` and `who` for a message. On a
+// fault, reports it and returns 0; after a fault, reads nothing and returns 0.
+static int32_t ri(const char *what, int who = 0) {
+  if (failed) return 0;
+  do {
+    fill(kToken);
+    while (ipos < ilen && is_space(ibuf[ipos])) ++ipos;
+  } while (ilen - ipos < kToken && !drained);
+  if (ipos == ilen) {
+    char found[96];
+    if (std::ferror(source))
+      std::snprintf(found, sizeof found, "found a read error (%s)", std::strerror(errno));
+    else
+      std::snprintf(found, sizeof found, "found end of input");
+    report(what, who, found);
+    return 0;
+  }
+  // The common token, a sign and at most 10 digits, is parsed in place: it
+  // ends within the buffer, before the sentinel at the latest.
+  const unsigned char *p = ibuf + ipos;
+  bool negative = *p == '-';
+  p += *p == '-' || *p == '+';
+  const unsigned char *first = p;
+  int64_t value = 0;
+  while (unsigned(*p - '0') < 10 && p - first < 10) value = value * 10 + (*p++ - '0');
+  if (negative) value = -value;
+  if (p > first && (is_space(*p) || p == ibuf + ilen) && value >= INT32_MIN && value <= INT32_MAX) {
+    ipos = size_t(p - ibuf);
+    return int32_t(value);
+  }
+  return read_token(what, who);  // long, out of range or not a number
 }
 
 // Reads a count of agents or targets and checks it fits the tables.
 static int32_t read_count(const char *what) {
   int32_t v = ri(what);
   if (failed || (v >= 0 && v <= kMaxCount)) return v;
-  char expected[64], found[64];
-  std::snprintf(expected, sizeof expected, "expected the %s, ", what);
-  std::snprintf(found, sizeof found, "found %d (%s)", v,
-                v < 0 ? "less than 0" : "more than 3009");
-  report(expected, found);
+  char found[64];
+  std::snprintf(found, sizeof found, "found %d (%s)", v, v < 0 ? "less than 0" : "more than 3009");
+  report(what, 0, found);
   return 0;
 }
 
 // Fills the input tables with one scenario; false after a fault.
-static bool read_scenario() {
+bool read_scenario() {
   t = ri("time budget");
   n = read_count("number of agents");
   for (int j = 1; j <= n; ++j) {
@@ -149,7 +177,7 @@ static size_t olen;
 
 static void flush_output() {
   if (out_failed) return;
-  if (std::fwrite(obuf, 1, olen, stdout) != olen || std::fflush(stdout) != 0) {
+  if (std::fwrite(obuf, 1, olen, sink) != olen || std::fflush(sink) != 0) {
     std::fprintf(stderr, "reachmatch: cannot write standard output: %s\n", std::strerror(errno));
     out_failed = true;
   }
@@ -178,7 +206,7 @@ static void pi(int32_t v) {
 
 // The whole block of one scenario, written only once the scenario is solved,
 // so that standard output never ends in half a block.
-static void write_block(int32_t i) {
+void write_block(int32_t i) {
   if (olen > sizeof obuf - 64) flush_output();
   put_text("Scenario #");
   put_int(i);
@@ -187,12 +215,22 @@ static void write_block(int32_t i) {
   obuf[olen++] = '\n';
 }
 
-int main() {
-#ifdef SIGPIPE
-  // A closed pipe must surface as a write error with a message, not as a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
-  int32_t count = ri("scenario count");
+void open_console(FILE *in, FILE *out) {
+  source = in, sink = out;
+  scenario = 0, failed = out_failed = false;
+  ipos = ilen = olen = 0;
+  drained = false;
+}
+
+int32_t read_scenario_count() { return ri("scenario count"); }
+
+int close_console() {
+  flush_output();
+  return failed || out_failed ? 1 : 0;
+}
+
+int run() {
+  int32_t count = read_scenario_count();
   // 64 bits, so that a count of INT32_MAX cannot wrap the loop.
   for (int64_t i = 1; i <= count && !out_failed; ++i) {
     scenario = int32_t(i);
@@ -201,6 +239,16 @@ int main() {
     assign();
     write_block(scenario);
   }
-  flush_output();
-  return failed || out_failed ? 1 : 0;
+  return close_console();
 }
+
+#ifndef REACHMATCH_NO_MAIN
+int main() {
+#ifdef SIGPIPE
+  // A closed pipe must surface as a write error with a message, not as a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  open_console(stdin, stdout);
+  return run();
+}
+#endif

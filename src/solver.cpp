@@ -1,7 +1,14 @@
 #include "solver.h"
 
+#include <algorithm>
+#include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "tables.h"
 
@@ -10,52 +17,303 @@ __extension__ typedef unsigned __int128 u128;
 
 static uint64_t magnitude(int64_t v) { return v < 0 ? uint64_t(-v) : uint64_t(v); }
 
-bool reach(int j, int k) {
+// ============================ build stage ===================================
+
+bool reach(int32_t j, int32_t k) {
   // Coordinate differences of 32-bit values need 33 bits, so their squares
-  // need 66 bits; |t * s| < 2^63 squared needs 126. Both fit in 128 bits.
+  // need 66 bits; |t * s| <= 2^62 squared needs 124. Both fit in 128 bits.
   uint64_t dx = magnitude(int64_t(x[j]) - xx[k]);
   uint64_t dy = magnitude(int64_t(y[j]) - yy[k]);
   uint64_t r = magnitude(t) * magnitude(s[j]);
   return hypot2<u128>(dx, dy) <= u128(r) * r;
 }
 
+void scale() {
+  int64_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+  for (int j = 1; j <= n; ++j) {
+    x0 = std::min<int64_t>(x0, x[j]), x1 = std::max<int64_t>(x1, x[j]);
+    y0 = std::min<int64_t>(y0, y[j]), y1 = std::max<int64_t>(y1, y[j]);
+  }
+  for (int k = 1; k <= m; ++k) {
+    x0 = std::min<int64_t>(x0, xx[k]), x1 = std::max<int64_t>(x1, xx[k]);
+    y0 = std::min<int64_t>(y0, yy[k]), y1 = std::max<int64_t>(y1, yy[k]);
+  }
+  // Narrow scenario: every coordinate difference is below 2^26, so every
+  // squared distance is an integer below 2^53 and exact in double; clamping
+  // the squared reach at 2^53 keeps it exact too, and then lo = hi decides
+  // every pair. Otherwise the double squared distance is within 2^-51 of the
+  // true one and the squared reach within 2^-51 of its own, so a margin of
+  // 2^-48 on either side leaves only a thin band to the exact test.
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  bool narrow = std::max(x1 - x0, y1 - y0) < (int64_t(1) << 26);
+  for (int j = 1; j <= n; ++j) {
+    uint64_t r = magnitude(t) * magnitude(s[j]);
+    px[j] = x[j], py[j] = y[j];
+    if (narrow) {
+      u128 r2 = u128(r) * r;
+      lo[j] = hi[j] = r2 < u128(kExact) ? double(uint64_t(r2)) : kExact;
+    } else {
+      double r2 = double(r) * double(r);
+      lo[j] = r2 * (1 - 0x1p-48);
+      hi[j] = r2 * (1 + 0x1p-48);
+    }
+  }
+}
+
+// Arranges order[b, e) as node `node` of the target tree and its subtrees:
+// records the node's box, then splits it at the middle along its wider side.
+static void index_targets(int node, int b, int e) {
+  int32_t x0 = xx[order[b]], x1 = x0, y0 = yy[order[b]], y1 = y0;
+  for (int i = b + 1; i < e; ++i) {
+    x0 = std::min(x0, xx[order[i]]), x1 = std::max(x1, xx[order[i]]);
+    y0 = std::min(y0, yy[order[i]]), y1 = std::max(y1, yy[order[i]]);
+  }
+  boxes[node] = {double(x0), double(x1), double(y0), double(y1)};
+  if (e - b <= kLeaf) return;
+  int mid = b + (e - b) / 2;
+  const int32_t *key = int64_t(x1) - x0 >= int64_t(y1) - y0 ? xx : yy;
+  std::nth_element(order + b, order + mid, order + e,
+                   [key](int16_t p, int16_t q) { return key[p] < key[q]; });
+  index_targets(2 * node, b, mid);
+  index_targets(2 * node + 1, mid, e);
+}
+
+// Sets the bits [b, e) of a bitset row.
+static void set_range(uint64_t *row, int b, int e) {
+  int wb = b >> 6, we = (e - 1) >> 6;
+  uint64_t first = ~uint64_t(0) << (b & 63), last = ~uint64_t(0) >> (63 - ((e - 1) & 63));
+  if (wb == we) {
+    row[wb] |= first & last;
+    return;
+  }
+  row[wb] |= first;
+  for (int w = wb + 1; w < we; ++w) row[w] = ~uint64_t(0);
+  row[we] |= last;
+}
+
+// Sets the bits b + i of a bitset row for the set bits i of `mask`.
+static void set_mask(uint64_t *row, int b, uint64_t mask) {
+  int shift = b & 63;
+  row[b >> 6] |= mask << shift;
+  if (shift != 0) row[(b >> 6) + 1] |= mask >> (64 - shift);
+}
+
+// Turns bitset row j into a list row; its length ca[j] is known.
+static void to_list(int j) {
+  int e = 0;
+  for (int w = 0; w < nw; ++w)
+    for (uint64_t v = bits[j][w]; v; v &= v - 1) a[j][e++] = uint16_t(w * 64 + std::countr_zero(v));
+}
+
+// ---- leaf kernel: which of up to 64 targets lie within a squared distance ----
+// Bit i of the result is set when target i of (fx, fy) has a double squared
+// distance from (qx, qy) of at most `below`. Reads fx and fy up to the next
+// multiple of 4, which the padding of tx and ty allows.
+
+static uint64_t low_bits(uint64_t mask, int len) {
+  return len < 64 ? mask & ((uint64_t(1) << len) - 1) : mask;
+}
+
+[[maybe_unused]] static uint64_t within_plain(const double *fx, const double *fy, int len, double qx, double qy,
+                             double below) {
+  uint64_t mask = 0;
+  for (int i = 0; i < len; ++i) mask |= uint64_t(hypot2(fx[i] - qx, fy[i] - qy) <= below) << i;
+  return mask;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// SSE2 is part of every x86-64; AVX2 is used where the processor has it.
+static uint64_t within_sse2(const double *fx, const double *fy, int len, double qx, double qy,
+                            double below) {
+  __m128d cx = _mm_set1_pd(qx), cy = _mm_set1_pd(qy), limit = _mm_set1_pd(below);
+  uint64_t mask = 0;
+  for (int i = 0; i < len; i += 2) {
+    __m128d dx = _mm_sub_pd(_mm_loadu_pd(fx + i), cx);
+    __m128d dy = _mm_sub_pd(_mm_loadu_pd(fy + i), cy);
+    __m128d d = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+    mask |= uint64_t(_mm_movemask_pd(_mm_cmple_pd(d, limit))) << i;
+  }
+  return low_bits(mask, len);
+}
+
+__attribute__((target("avx2"))) static uint64_t within_avx2(const double *fx, const double *fy,
+                                                            int len, double qx, double qy,
+                                                            double below) {
+  __m256d cx = _mm256_set1_pd(qx), cy = _mm256_set1_pd(qy), limit = _mm256_set1_pd(below);
+  uint64_t mask = 0;
+  for (int i = 0; i < len; i += 4) {
+    __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(fx + i), cx);
+    __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(fy + i), cy);
+    __m256d d = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+    mask |= uint64_t(_mm256_movemask_pd(_mm256_cmp_pd(d, limit, _CMP_LE_OQ))) << i;
+  }
+  return low_bits(mask, len);
+}
+
+using Within = uint64_t (*)(const double *, const double *, int, double, double, double);
+static const Within within = __builtin_cpu_supports("avx2") ? within_avx2 : within_sse2;
+#else
+static uint64_t (*const within)(const double *, const double *, int, double, double,
+                                double) = within_plain;
+#endif
+
+// Marks the targets of leaf positions [b, e) that agent j reaches: the sure
+// ones from the double distance, the band between lo and hi exactly.
+static void list_leaf(int j, int b, int e) {
+  double qx = px[j], qy = py[j];
+  for (; b < e; b += 64) {
+    int len = std::min(e - b, 64);
+    uint64_t sure = within(tx + b, ty + b, len, qx, qy, lo[j]);
+    if (hi[j] != lo[j])
+      for (uint64_t band = within(tx + b, ty + b, len, qx, qy, hi[j]) & ~sure; band;
+           band &= band - 1) {
+        int i = std::countr_zero(band);
+        if (reach(j, order[b + i])) sure |= uint64_t(1) << i;
+      }
+    if (sure) {
+      set_mask(bits[j], b, sure);
+      ca[j] += std::popcount(sure);
+    }
+  }
+}
+
+// Marks in bitset row j the targets that agent j reaches, walking the target
+// tree: a node wholly outside the reach (by the nearest point of its box) is
+// skipped, one wholly inside (by the farthest) taken as a range, a leaf
+// tested target by target.
+static void mark_agent(int j) {
+  const double qx = px[j], qy = py[j];
+  struct Visit {
+    int node, b, e;
+  } stack[64];
+  int top = 0;
+  stack[top++] = {1, 0, m};
+  while (top > 0) {
+    auto [node, b, e] = stack[--top];
+    const Box &box = boxes[node];
+    double nx = std::max(std::max(box.x0 - qx, qx - box.x1), 0.0);
+    double ny = std::max(std::max(box.y0 - qy, qy - box.y1), 0.0);
+    if (hypot2(nx, ny) > hi[j]) continue;
+    double fx = std::max(qx - box.x0, box.x1 - qx);
+    double fy = std::max(qy - box.y0, box.y1 - qy);
+    if (hypot2(fx, fy) <= lo[j]) {
+      set_range(bits[j], b, e);
+      ca[j] += e - b;
+    } else if (e - b <= kLeaf) {
+      list_leaf(j, b, e);
+    } else {
+      int mid = b + (e - b) / 2;
+      stack[top++] = {2 * node + 1, mid, e};
+      stack[top++] = {2 * node, b, mid};
+    }
+  }
+}
+
 void build() {
-  std::memset(ca, 0, sizeof ca);
-  for (int j = 1; j <= n; ++j)
-    for (int k = 1; k <= m; ++k)
-      if (reach(j, k)) a[j][ca[j]++] = k;
+  scale();
+  for (int i = 0; i < m; ++i) order[i] = int16_t(i + 1);
+  if (m > 0) index_targets(1, 0, m);
+  for (int i = 0; i < m; ++i) tx[i] = xx[order[i]], ty[i] = yy[order[i]];
+  nw = (m + 63) / 64;
+  lim = 4 * nw;
+  for (int j = 1; j <= n; ++j) {
+    ca[j] = 0;
+    std::memset(bits[j], 0, sizeof(uint64_t) * nw);
+    if (m > 0) mark_agent(j);
+    if (ca[j] <= lim) to_list(j);
+  }
+}
+
+// ========================== assignment stage ================================
+
+static bool has(const uint64_t *set, int32_t k) { return set[k >> 6] >> (k & 63) & 1; }
+static void drop(uint64_t *set, int32_t k) { set[k >> 6] &= ~(uint64_t(1) << (k & 63)); }
+
+// Calls f(k) for the targets k of row j that are in `set` at the moment they
+// come up, in increasing order, until f returns true; returns whether it did.
+// A list row costs its length, a bitset row nw words plus its members in set.
+template <class F>
+static bool scan(int32_t j, const uint64_t *set, F f) {
+  if (ca[j] <= lim) {
+    for (int32_t e = 0; e < ca[j]; ++e)
+      if (has(set, a[j][e]) && f(int32_t(a[j][e]))) return true;
+    return false;
+  }
+  for (int32_t w = 0; w < nw; ++w)
+    for (uint64_t v = bits[j][w] & set[w]; v; v &= v - 1) {
+      int32_t k = w * 64 + std::countr_zero(v);
+      if (has(set, k) && f(k)) return true;
+    }
+  return false;
+}
+
+// Fills `set` with targets 0..m-1.
+static void fill_targets(uint64_t *set) {
+  for (int32_t w = 0; w < nw; ++w) set[w] = ~uint64_t(0);
+  if (m & 63) set[nw - 1] = (uint64_t(1) << (m & 63)) - 1;
+}
+
+// Seats every agent on the first free target of its row, agents with fewer
+// candidates first: they have fewer ways to be seated later.
+static void seat_greedily() {
+  std::memset(tally, 0, sizeof(int32_t) * (m + 2));
+  for (int32_t j = 1; j <= n; ++j) ++tally[ca[j] + 1];
+  for (int32_t d = 1; d <= m + 1; ++d) tally[d] += tally[d - 1];
+  for (int32_t j = 1; j <= n; ++j) qu[tally[ca[j]]++] = j;
+  fill_targets(fresh);  // here: the free targets
+  for (int32_t q = 0; q < n; ++q) {
+    int32_t j = qu[q];
+    scan(j, fresh, [j](int32_t k) {
+      to[k] = j, seat[j] = k, ++res;
+      drop(fresh, k);
+      return true;
+    });
+  }
+}
+
+// Breadth-first layers from all free agents over alternating paths: agent
+// layer L reaches targets of layer L (recorded in live[L]), whose holders
+// form layer L + 1. Stops after the first layer that reaches a free target;
+// false when none does. The free agents come first in qu.
+static bool layer() {
+  fill_targets(fresh);
+  roots = 0;
+  for (int32_t j = 1; j <= n; ++j)
+    if (seat[j] < 0 && ca[j] > 0) dist[j] = 0, qu[roots++] = j;
+  limit = INT32_MAX;
+  int32_t qn = roots, cleared = -1;
+  for (int32_t q = 0; q < qn && dist[qu[q]] <= limit; ++q) {
+    int32_t j = qu[q], level = dist[j];
+    uint64_t *reached = live[level];
+    if (level > cleared) std::memset(reached, 0, sizeof(uint64_t) * nw), cleared = level;
+    scan(j, fresh, [&](int32_t k) {
+      drop(fresh, k);
+      reached[k >> 6] |= uint64_t(1) << (k & 63);
+      if (to[k] == 0) limit = level;
+      else dist[to[k]] = level + 1, qu[qn++] = to[k];
+      return false;
+    });
+  }
+  return limit != INT32_MAX;
 }
 
 int32_t match(int32_t j) {
-  if (u[j] == seed) return 0;
-  u[j] = seed;
-  for (int32_t i = 0; i < ca[j]; ++i) {
-    int32_t k = a[j][i];
-    int32_t h = to[k];
-    if (h == 0 || (u[h] != seed && match(h))) {
-      to[k] = j;
-      return 1;
-    }
-  }
-  return 0;
-}
-
-// Starts a new search. A stamp left in u by any earlier search is below the
-// new seed, so u never needs clearing, except when seed would pass the 32-bit
-// maximum: then u is cleared once and the stamps start again from 1.
-static void next_seed() {
-  if (seed == INT32_MAX) {
-    std::memset(u, 0, sizeof u);
-    seed = 0;
-  }
-  ++seed;
+  int32_t level = dist[j];
+  uint64_t *candidates = live[level];
+  return scan(j, candidates, [j, level, candidates](int32_t k) {
+    drop(candidates, k);  // its holder, if any, is entered now and never again this phase
+    if (to[k] != 0 && (level == limit || !match(to[k]))) return false;
+    to[k] = j, seat[j] = k;
+    return true;
+  });
 }
 
 void assign() {
   res = 0;
-  std::memset(to, 0, sizeof to);
-  for (int32_t j = 1; j <= n; ++j) {
-    next_seed();
-    if (match(j)) ++res;
-  }
+  std::memset(to, 0, sizeof(int32_t) * m);
+  std::memset(seat + 1, -1, sizeof(int32_t) * n);
+  seat_greedily();
+  while (layer())
+    for (int32_t q = 0; q < roots; ++q)
+      if (match(qu[q])) ++res;
 }

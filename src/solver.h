@@ -10,19 +10,27 @@ constexpr T hypot2(T p, T q) {
   return p * p + q * q;
 }
 
-// Whether agent j can reach target k: distance at most |t * s[j]|, inclusive.
-// Exact for every 32-bit coordinate, speed and budget.
-bool reach(int j, int k);
+// Whether agent j can reach target k (input numbers): distance at most
+// |t * s[j]|, inclusive. Exact for every 32-bit coordinate, speed and budget.
+bool reach(int32_t j, int32_t k);
 
-// Build stage. Reads t, n, m, x, y, s, xx, yy; writes a and ca.
-// Tests every agent-target pair: n * m reach tests.
+// First step of the build stage: fills px, py, lo and hi from t, n, m, x, y,
+// s, xx and yy. Exposed for the benchmark's floor probe.
+void scale();
+
+// Build stage. Reads t, n, m, x, y, s, xx, yy; writes the target index and
+// the candidate rows. Whole subtrees of targets that lie inside or outside an
+// agent's reach are taken or skipped at once; only targets in leaves that
+// its reach circle cuts are tested one by one.
 void build();
 
-// One augmenting search from agent j under the current stamp; 1 when j ends
-// up holding a target (possibly after re-seating others), else 0. Nests at
-// most n calls deep.
+// Depth-first step of one phase from agent j along the layers; 1 when j ends
+// up holding a target (re-seating the agents on the way), else 0. Enters an
+// agent at most once per phase and nests at most n calls deep.
 int32_t match(int32_t j);
 
-// Assignment stage. Reads n, a, ca; writes to, u, seed and res, where res is
-// left as the size of a largest assignment of agents to listed targets.
+// Assignment stage. Reads the candidate rows; writes to, seat and res, where
+// res is left as the size of a largest assignment of agents to reachable
+// targets. A greedy seating, then layered phases of shortest augmenting
+// paths: O(E * sqrt(V)) for E candidate pairs and V agents and targets.
 void assign();

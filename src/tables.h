@@ -1,30 +1,63 @@
 // The shared scenario state: every stage reads and writes these tables and
 // nothing else. All of them are static, zero at program start, and reused by
-// every scenario, so a scenario allocates nothing.
+// every scenario, so a scenario allocates nothing; each stage touches only
+// the entries that the current scenario uses.
 #pragma once
 
 #include <cstdint>
 
 // Agents are numbered 1..n and targets 1..m; entry 0 of every per-agent and
-// per-target table is never used, hence one spare entry.
+// per-target input table is never used, hence one spare entry.
 constexpr int kMaxCount = 3009;
 constexpr int kCap = kMaxCount + 1;
 
-// Input of one scenario, written by the reader.
-inline int32_t t;                     // time budget
-inline int32_t n;                     // number of agents, 0..kMaxCount
-inline int32_t m;                     // number of targets, 0..kMaxCount
-inline int32_t x[kCap], y[kCap];      // agent position
-inline int32_t s[kCap];               // agent speed
-inline int32_t xx[kCap], yy[kCap];    // target position
+// ---- input of one scenario, written by the reader ----
+inline int32_t t;                   // time budget
+inline int32_t n;                   // number of agents, 0..kMaxCount
+inline int32_t m;                   // number of targets, 0..kMaxCount
+inline int32_t x[kCap], y[kCap];    // agent position
+inline int32_t s[kCap];             // agent speed
+inline int32_t xx[kCap], yy[kCap];  // target position
 
-// Candidate lists, written by the build stage: row j holds, in increasing
-// order, the ca[j] targets that agent j can reach.
-inline int32_t a[kCap][kCap];
+// ---- target index, written by the build stage ----
+// Inside the solver targets are renumbered 0..m-1 in the leaf order of a
+// balanced 2-d tree, so that every subtree is one contiguous range. order[i]
+// is the input number of target i.
+constexpr int kLeaf = 128;  // largest leaf of the tree
+constexpr int kNodes = 128;  // tree nodes in heap order; 3009 targets need < 64
+inline int16_t order[kMaxCount];
+inline double tx[kMaxCount + 4], ty[kMaxCount + 4];  // target position, in tree order; padded
+struct Box {
+  double x0, x1, y0, y1;
+};
+inline Box boxes[kNodes];  // bounding box of each tree node
+
+// ---- per-agent reach thresholds, written by the build stage ----
+// A squared distance d computed in double is surely reachable when d <= lo[j]
+// and surely not when d > hi[j]; in between only the exact test decides.
+inline double px[kCap], py[kCap];  // agent position as double
+inline double lo[kCap], hi[kCap];
+
+// ---- candidate rows, written by the build stage ----
+// Row j holds the ca[j] targets that agent j can reach. A row of at most
+// lim entries is a list in a[j]; a longer one is a bitset of nw words in
+// bits[j], so walking a row never costs more than its length.
+constexpr int kWords = (kMaxCount + 63) / 64;
+constexpr int kListMax = 4 * kWords;
+inline int32_t nw;    // words of a bitset row: (m + 63) / 64
+inline int32_t lim;   // longest list row: 4 * nw
 inline int32_t ca[kCap];
+inline uint16_t a[kCap][kListMax];
+inline uint64_t bits[kCap][kWords];
 
-// Assignment state, written by the assignment stage.
-inline int32_t to[kCap];  // agent holding each target, 0 when free
-inline int32_t u[kCap];   // stamp of the search that last entered each agent
-inline int32_t seed;      // stamp of the current search; runs on across scenarios
-inline int32_t res;       // agents seated in the scenario
+// ---- assignment, written by the assignment stage ----
+inline int32_t to[kMaxCount];  // agent holding each target, 0 when free
+inline int32_t seat[kCap];     // target held by each agent, -1 when none
+inline int32_t dist[kCap];     // layer of each agent in the current phase
+inline int32_t qu[kCap];       // agents in the order the layers reached them, free ones first
+inline int32_t roots;          // free agents at the head of qu
+inline int32_t tally[kCap + 1];  // agents per candidate count, for the greedy order
+inline uint64_t fresh[kWords];   // targets not yet reached in this phase
+inline uint64_t live[kCap][kWords];  // targets reached by each layer, not yet tried
+inline int32_t limit;          // layer at which the phase found a free target
+inline int32_t res;            // agents seated in the scenario

@@ -1,11 +1,12 @@
-// The solver against an exhaustive search on many small random scenarios,
-// solved back to back as in one run, so stale table entries and running
-// stamps are exercised too.
+// The solver against an exhaustive search on many small random scenarios and
+// against the plain reference method on larger and harder ones, solved back
+// to back as in one run, so stale table entries are exercised too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
+#include "reference.h"
 #include "scenario.h"
 #include "solver.h"
 
@@ -36,16 +37,30 @@ int brute_force(int32_t budget, const std::vector<Agent> &agents,
   return *std::max_element(best.begin(), best.end());
 }
 
+// Solves the loaded scenario with the solver and with the reference method;
+// returns the reference's count after checking that both agree.
+int32_t solve_both() {
+  build();
+  assign();
+  EXPECT_TRUE(seating_valid());
+  reference::build();
+  reference::assign();
+  for (int j = 1; j <= n; ++j)
+    EXPECT_EQ(row_inputs(j), std::vector<int32_t>(reference::a[j], reference::a[j] + reference::ca[j]))
+        << "row of agent " << j;
+  EXPECT_EQ(res, reference::res);
+  return reference::res;
+}
+
 struct Family {
   const char *name;
   int max_agents, max_targets, spread, max_speed;
 };
-std::ostream &operator<<(std::ostream &o, const Family &c) { return o << c.name; }
+std::ostream &operator<<(std::ostream &o, const Family &f) { return o << f.name; }
 
+class Small : public ::testing::TestWithParam<Family> {};
 
-class Differential : public ::testing::TestWithParam<Family> {};
-
-TEST_P(Differential, AgreesWithExhaustiveSearch) {
+TEST_P(Small, AgreesWithExhaustiveSearch) {
   const Family &f = GetParam();
   std::mt19937 rng(20261220);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -57,18 +72,82 @@ TEST_P(Differential, AgreesWithExhaustiveSearch) {
     for (Target &q : targets) q = {pick(-f.spread, f.spread), pick(-f.spread, f.spread)};
     int32_t budget = pick(-3, 3);
     load(budget, agents, targets);
-    build();
-    assign();
-    ASSERT_EQ(res, brute_force(budget, agents, targets)) << "round " << round;
-    ASSERT_TRUE(seating_valid()) << "round " << round;
+    ASSERT_EQ(solve_both(), brute_force(budget, agents, targets)) << "round " << round;
+    ASSERT_FALSE(HasFailure()) << "round " << round;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, Differential,
+INSTANTIATE_TEST_SUITE_P(Families, Small,
                          ::testing::Values(Family{"tiny", 4, 4, 3, 2},
                                            Family{"sparse", 8, 8, 8, 1},
                                            Family{"dense", 8, 8, 3, 3},
                                            Family{"lopsided", 12, 5, 4, 2}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+class Medium : public ::testing::TestWithParam<Family> {};
+
+TEST_P(Medium, AgreesWithReference) {
+  const Family &f = GetParam();
+  std::mt19937 rng(7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 40; ++round) {
+    std::vector<Agent> agents(pick(0, f.max_agents));
+    std::vector<Target> targets(pick(0, f.max_targets));
+    for (Agent &p : agents) p = {pick(-f.spread, f.spread), pick(-f.spread, f.spread),
+                                 pick(0, f.max_speed)};
+    for (Target &q : targets) q = {pick(-f.spread, f.spread), pick(-f.spread, f.spread)};
+    load(pick(1, 2), agents, targets);
+    solve_both();
+    ASSERT_FALSE(HasFailure()) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, Medium,
+                         ::testing::Values(Family{"sparse", 300, 300, 1000, 40},
+                                           Family{"dense", 300, 300, 100, 60},
+                                           Family{"surplus", 300, 120, 50, 60},
+                                           Family{"few_agents", 60, 400, 200, 80},
+                                           Family{"wide", 200, 200, 2000000000, 400000000}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Shapes that defeat greedy seating or force long alternating paths.
+TEST(Hard, NestedReachInShuffledOrder) {
+  // Agent j reaches exactly the targets 1..j, agents in random order.
+  std::mt19937 rng(3);
+  std::vector<Agent> agents;
+  std::vector<Target> targets;
+  for (int k = 1; k <= 400; ++k) targets.push_back({2 * k, 0});
+  for (int j = 1; j <= 400; ++j) agents.push_back({1, 0, 2 * j - 1});
+  std::shuffle(agents.begin(), agents.end(), rng);
+  load(1, agents, targets);
+  EXPECT_EQ(solve_both(), 400);
+}
+
+TEST(Hard, ShuffledChain) {
+  // Agent j stands between targets j and j + 1; one extra target at the end.
+  std::mt19937 rng(5);
+  std::vector<Agent> agents;
+  std::vector<Target> targets;
+  for (int k = 1; k <= 501; ++k) targets.push_back({2 * k, 0});
+  for (int j = 1; j <= 500; ++j) agents.push_back({2 * j + 1, 0, 1});
+  std::shuffle(agents.begin(), agents.end(), rng);
+  load(1, agents, targets);
+  EXPECT_EQ(solve_both(), 500);
+}
+
+TEST(Hard, BoundaryRing) {
+  // Targets exactly at the reach and one unit beyond, around every agent.
+  std::vector<Agent> agents;
+  std::vector<Target> targets;
+  for (int j = 0; j < 150; ++j) {
+    int cx = (j % 10) * 40, cy = (j / 10) * 40;
+    agents.push_back({cx, cy, 5});
+    targets.push_back({cx + 3, cy + 4});
+    targets.push_back({cx - 4, cy + 4});
+  }
+  agents.push_back({10000, 10000, 0});
+  load(1, agents, targets);
+  EXPECT_EQ(solve_both(), 150);
+}
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Small helpers that load a scenario straight into the shared tables.
+// Helpers that load a scenario straight into the shared tables and read the
+// solver's results back in input numbers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -30,29 +32,51 @@ inline void load(int32_t budget, const std::vector<Agent> &agents,
   }
 }
 
-// Sets the candidate lists directly; lists[j - 1] is agent j's row.
+// Whether target k (solver numbering, from 0) is in row j.
+inline bool in_row(int j, int k) {
+  if (ca[j] > lim) return bits[j][k >> 6] >> (k & 63) & 1;
+  return std::find(a[j], a[j] + ca[j], k) != a[j] + ca[j];
+}
+
+// Row j in input numbers, increasing.
+inline std::vector<int32_t> row_inputs(int j) {
+  std::vector<int32_t> row;
+  for (int k = 0; k < m; ++k)
+    if (in_row(j, k)) row.push_back(order[k]);
+  std::sort(row.begin(), row.end());
+  return row;
+}
+
+// Sets the candidate rows directly, with targets numbered from 0 as inside
+// the solver; lists[j - 1] is agent j's row, stored as the build stage would.
 inline void load_lists(int32_t targets, const std::vector<std::vector<int32_t>> &lists) {
   n = int32_t(lists.size());
   m = targets;
+  nw = (m + 63) / 64;
+  lim = 4 * nw;
   for (int j = 1; j <= n; ++j) {
-    ca[j] = int32_t(lists[j - 1].size());
-    for (int i = 0; i < ca[j]; ++i) a[j][i] = lists[j - 1][i];
+    const std::vector<int32_t> &row = lists[j - 1];
+    ca[j] = int32_t(row.size());
+    if (ca[j] <= lim) {
+      std::copy(row.begin(), row.end(), a[j]);
+      continue;
+    }
+    std::memset(bits[j], 0, sizeof bits[j]);
+    for (int32_t k : row) bits[j][k >> 6] |= uint64_t(1) << (k & 63);
   }
 }
 
-// Whether the seat table is a valid assignment over the candidate lists:
-// every held target is on its holder's list and no agent holds two.
+// Whether the seating is a valid assignment over the rows: every held target
+// is in its holder's row, seat and to agree, and res agents are seated.
 inline bool seating_valid() {
-  std::vector<int> held(n + 1, 0);
   int seated = 0;
-  for (int k = 1; k <= m; ++k) {
+  for (int k = 0; k < m; ++k) {
     int h = to[k];
     if (h == 0) continue;
-    if (h < 0 || h > n || held[h]++) return false;
-    bool listed = false;
-    for (int i = 0; i < ca[h]; ++i) listed |= a[h][i] == k;
-    if (!listed) return false;
+    if (h < 0 || h > n || seat[h] != k || !in_row(h, k)) return false;
     ++seated;
   }
+  for (int j = 1; j <= n; ++j)
+    if (seat[j] >= 0 && (seat[j] >= m || to[seat[j]] != j)) return false;
   return seated == res;
 }

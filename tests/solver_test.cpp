@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "reference.h"
 #include "scenario.h"
 #include "solver.h"
 
@@ -16,7 +17,6 @@ struct ReachCase {
 };
 std::ostream &operator<<(std::ostream &o, const ReachCase &c) { return o << c.name; }
 
-
 const ReachCase kReach[] = {
     {"exactly_at_reach", 5, {0, 0, 1}, {3, 4}, true},
     {"squared_distance_one_beyond", 5, {0, 0, 1}, {1, 5}, false},
@@ -30,6 +30,9 @@ const ReachCase kReach[] = {
     {"negative_beyond", -5, {0, 0, -1}, {4, 4}, false},
     // 46341^2 overflows 32 bits: a naive squared distance turns negative.
     {"difference_past_16_bits", 1, {0, 0, 1}, {46341, 0}, false},
+    // Just past the span where double squares are exact.
+    {"wide_at_reach", 1, {-33554432, 0, 67108864}, {33554432, 0}, true},
+    {"wide_one_beyond", 1, {-33554432, 0, 67108863}, {33554432, 0}, false},
     // 3-4-5 triangle across the whole square: distance 4294967295 = 65535 * 65537.
     {"corner_triangle_at_reach", 65535, {INT_MIN, INT_MIN, 65537}, {429496729, 1288490188}, true},
     {"corner_triangle_one_short", 2, {INT_MIN, INT_MIN, INT_MAX}, {429496729, 1288490188}, false},
@@ -57,17 +60,31 @@ TEST_P(ReachTest, MatchesExactDistance) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReachTest, ::testing::ValuesIn(kReach),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Build, ListsAreInTargetOrderAndPerAgent) {
-  // Two agents share target 2; stale rows from a larger earlier scenario must not leak.
+TEST(Build, RowsHoldExactlyTheReachableTargets) {
+  // A larger scenario first: its stale rows must not leak into the second.
   load(1, {{0, 0, 9}, {0, 0, 9}, {0, 0, 9}}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}});
   build();
   load(1, {{0, 0, 1}, {2, 0, 1}}, {{-5, 0}, {1, 0}, {3, 0}});
   build();
-  ASSERT_EQ(ca[1], 1);
-  EXPECT_EQ(a[1][0], 2);
-  ASSERT_EQ(ca[2], 2);
-  EXPECT_EQ(a[2][0], 2);
-  EXPECT_EQ(a[2][1], 3);
+  EXPECT_EQ(row_inputs(1), std::vector<int32_t>({2}));
+  EXPECT_EQ(row_inputs(2), std::vector<int32_t>({2, 3}));
+}
+
+TEST(Build, LongRowsBecomeBitsetsWithTheSameTargets) {
+  // 300 targets on a line; agent 1 reaches all, agent 2 every target up to
+  // 250 (past the list capacity), agent 3 three of them.
+  std::vector<Target> targets;
+  for (int k = 1; k <= 300; ++k) targets.push_back({k, 0});
+  load(1, {{150, 0, 1000}, {0, 0, 250}, {10, 0, 1}}, targets);
+  build();
+  EXPECT_GT(ca[1], lim);
+  EXPECT_GT(ca[2], lim);
+  EXPECT_LE(ca[3], lim);
+  std::vector<int32_t> upto250;
+  for (int k = 1; k <= 250; ++k) upto250.push_back(k);
+  EXPECT_EQ(ca[1], 300);
+  EXPECT_EQ(row_inputs(2), upto250);
+  EXPECT_EQ(row_inputs(3), std::vector<int32_t>({9, 10, 11}));
 }
 
 struct AssignCase {
@@ -78,17 +95,27 @@ struct AssignCase {
 };
 std::ostream &operator<<(std::ostream &o, const AssignCase &c) { return o << c.name; }
 
+std::vector<int32_t> span(int32_t b, int32_t e) {
+  std::vector<int32_t> v;
+  for (int32_t k = b; k < e; ++k) v.push_back(k);
+  return v;
+}
 
 const AssignCase kAssign[] = {
-    {"reseats_first_agent", 2, {{1, 2}, {1}}, 2},
+    {"reseats_first_agent", 2, {{0, 1}, {0}}, 2},
     {"empty_lists", 3, {{}, {}, {}}, 0},
     {"no_targets", 0, {{}, {}}, 0},
     {"no_agents", 4, {}, 0},
     {"all_on_one_target", 5, {{3}, {3}, {3}, {3}}, 1},
-    {"more_agents_than_targets", 2, {{1, 2}, {1, 2}, {1, 2}, {2}}, 2},
-    {"more_targets_than_agents", 6, {{1, 2, 3, 4, 5, 6}, {6}}, 2},
-    {"failed_search_leaves_seats", 3, {{1}, {1}, {1, 2}, {3}}, 3},
-    {"long_alternating_path", 4, {{1, 2}, {2, 3}, {3, 4}, {1}}, 4},
+    {"more_agents_than_targets", 2, {{0, 1}, {0, 1}, {0, 1}, {1}}, 2},
+    {"more_targets_than_agents", 6, {{0, 1, 2, 3, 4, 5}, {5}}, 2},
+    {"failed_search_leaves_seats", 3, {{0}, {0}, {0, 1}, {2}}, 3},
+    {"long_alternating_path", 4, {{0, 1}, {1, 2}, {2, 3}, {0}}, 4},
+    // Rows past the list capacity of a 70-target scenario are bitsets.
+    {"bitset_rows_reseat", 70, {span(0, 70), span(0, 69), {0}, span(60, 70)}, 4},
+    {"bitset_rows_surplus", 10, {span(0, 10), span(0, 10), span(0, 10), span(0, 10), span(0, 10),
+                                 span(0, 10), span(0, 10), span(0, 10), span(0, 10), span(0, 10),
+                                 span(0, 10), span(0, 10)}, 10},
 };
 
 class AssignTest : public ::testing::TestWithParam<AssignCase> {};
@@ -105,40 +132,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, AssignTest, ::testing::ValuesIn(kAssign),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Assign, ReseatingExampleMovesFirstAgent) {
-  load_lists(2, {{1, 2}, {1}});
+  load_lists(2, {{0, 1}, {0}});
   assign();
-  EXPECT_EQ(to[1], 2);
-  EXPECT_EQ(to[2], 1);
+  EXPECT_EQ(to[0], 2);
+  EXPECT_EQ(to[1], 1);
 }
 
-TEST(Assign, StampsRestartBeforeTheyWouldWrap) {
-  // Stale stamps equal to the first stamps after the restart: unless u is
-  // cleared at the restart, those agents look already entered and are skipped.
-  for (int j = 0; j < kCap; ++j) u[j] = j % 4 + 1;
-  seed = INT32_MAX - 2;
-  load_lists(4, {{1, 2}, {2, 3}, {3, 4}, {1}, {1, 4}});
-  assign();
-  EXPECT_EQ(res, 4);
-  EXPECT_TRUE(seating_valid());
-  EXPECT_GT(seed, 0);
-  EXPECT_LT(seed, 10);
-}
-
-TEST(Assign, ChainOfFullSizeNestsThroughEveryAgent) {
-  // Targets at 2, 4, ..., 2 * kMaxCount on a line; agent j < kMaxCount stands
-  // between targets j and j + 1 and takes j; the last agent stands on target 1
-  // alone, so its search re-seats every other agent, kMaxCount calls deep.
+// Targets at 2, 4, ..., 2 * kMaxCount on a line; agent j < kMaxCount stands
+// between targets j and j + 1, the last agent on target 1 alone, so the only
+// largest assignment shifts every agent: one path through all of them.
+void load_chain() {
   std::vector<Agent> agents;
   std::vector<Target> targets;
   for (int k = 1; k <= kMaxCount; ++k) targets.push_back({2 * k, 0});
   for (int j = 1; j < kMaxCount; ++j) agents.push_back({2 * j + 1, 0, 1});
   agents.push_back({2, 0, 0});
   load(1, agents, targets);
+}
+
+TEST(Assign, ChainOfFullSizeNestsThroughEveryAgent) {
+  load_chain();
   build();
   assign();
   EXPECT_EQ(res, kMaxCount);
   EXPECT_TRUE(seating_valid());
-  EXPECT_EQ(to[1], kMaxCount);
+}
+
+TEST(Reference, StampsRestartBeforeTheyWouldWrap) {
+  // Stale stamps equal to the first stamps after the restart: unless u is
+  // cleared at the restart, those agents look already entered and are skipped.
+  for (int j = 0; j < kCap; ++j) reference::u[j] = j % 4 + 1;
+  reference::seed = INT32_MAX - 2;
+  load(1, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {-1, 0, 0}},
+       {{-1, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+  reference::build();
+  reference::assign();
+  EXPECT_EQ(reference::res, 5);
+  EXPECT_GT(reference::seed, 0);
+  EXPECT_LT(reference::seed, 10);
+}
+
+TEST(Reference, ChainOfFullSizeNestsThroughEveryAgent) {
+  load_chain();
+  reference::build();
+  reference::assign();
+  EXPECT_EQ(reference::res, kMaxCount);
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// The floor probe: reads the same stream with the program's own reader and
+// only tests every agent-target pair, exactly, writing the number of
+// reachable pairs as each scenario's count. Whatever reachmatch spends beyond
+// this is the price of its index and of the assignment.
+#include <cstdint>
+#include <cstdio>
+
+#include "console.h"
+#include "solver.h"
+#include "tables.h"
+
+static double fx[kCap], fy[kCap];  // targets as double, input order
+
+// Pairs of agent j whose double squared distance is at most the threshold.
+// The plain loop vectorises; the AVX2 clone is picked at run time where the
+// processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+static int32_t count_within(double qx, double qy, double limit) {
+  int32_t within = 0;
+  for (int k = 1; k <= m; ++k) within += hypot2(fx[k] - qx, fy[k] - qy) <= limit;
+  return within;
+}
+
+// Reachable pairs of the scenario: the sure ones, then the exact test for
+// the thin band between the two thresholds (empty in narrow scenarios).
+static int32_t count_pairs() {
+  scale();
+  for (int k = 1; k <= m; ++k) fx[k] = xx[k], fy[k] = yy[k];
+  int32_t pairs = 0;
+  for (int j = 1; j <= n; ++j) {
+    int32_t sure = count_within(px[j], py[j], lo[j]);
+    pairs += sure;
+    if (hi[j] == lo[j] || count_within(px[j], py[j], hi[j]) == sure) continue;
+    for (int k = 1; k <= m; ++k) {
+      double d = hypot2(fx[k] - px[j], fy[k] - py[j]);
+      pairs += d > lo[j] && d <= hi[j] && reach(j, k);
+    }
+  }
+  return pairs;
+}
+
+int main() {
+  open_console(stdin, stdout);
+  int32_t count = read_scenario_count();
+  for (int64_t i = 1; i <= count; ++i) {
+    if (!read_scenario()) break;
+    res = count_pairs();
+    write_block(int32_t(i));
+  }
+  return close_console();
+}

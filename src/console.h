@@ -1,0 +1,26 @@
+// The console driver's stages, for the program's own main and for the tools
+// that drive the same reader and writer (the floor probe, the fuzz target).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Points the reader and the writer at these streams and forgets any fault.
+void open_console(FILE *in, FILE *out);
+
+// Reads the scenario count; 0 after a fault.
+int32_t read_scenario_count();
+
+// Reads the next scenario into the input tables; false after a fault, which
+// has then been reported on standard error.
+bool read_scenario();
+
+// Queues the block of scenario i with the count in res.
+void write_block(int32_t i);
+
+// Writes what is queued; the exit status: 0, or 1 after any fault.
+int close_console();
+
+// The whole program: reads every scenario, solves it and writes its block;
+// returns the exit status.
+int run();
