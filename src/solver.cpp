@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -60,26 +61,11 @@ void scale() {
   }
 }
 
-// Arranges order[b, e) as node `node` of the target tree and its subtrees:
-// records the node's box, then splits it at the middle along its wider side.
-static void index_targets(int node, int b, int e) {
-  int32_t x0 = xx[order[b]], x1 = x0, y0 = yy[order[b]], y1 = y0;
-  for (int i = b + 1; i < e; ++i) {
-    x0 = std::min(x0, xx[order[i]]), x1 = std::max(x1, xx[order[i]]);
-    y0 = std::min(y0, yy[order[i]]), y1 = std::max(y1, yy[order[i]]);
-  }
-  boxes[node] = {double(x0), double(x1), double(y0), double(y1)};
-  if (e - b <= kLeaf) return;
-  int mid = b + (e - b) / 2;
-  const int32_t *key = int64_t(x1) - x0 >= int64_t(y1) - y0 ? xx : yy;
-  std::nth_element(order + b, order + mid, order + e,
-                   [key](int16_t p, int16_t q) { return key[p] < key[q]; });
-  index_targets(2 * node, b, mid);
-  index_targets(2 * node + 1, mid, e);
-}
+// Inlined into each instruction-set version of the marking loop.
+#define HOT [[gnu::always_inline]] static inline
 
 // Sets the bits [b, e) of a bitset row.
-static void set_range(uint64_t *row, int b, int e) {
+HOT void set_range(uint64_t *row, int b, int e) {
   int wb = b >> 6, we = (e - 1) >> 6;
   uint64_t first = ~uint64_t(0) << (b & 63), last = ~uint64_t(0) >> (63 - ((e - 1) & 63));
   if (wb == we) {
@@ -92,14 +78,14 @@ static void set_range(uint64_t *row, int b, int e) {
 }
 
 // Sets the bits b + i of a bitset row for the set bits i of `mask`.
-static void set_mask(uint64_t *row, int b, uint64_t mask) {
+HOT void set_mask(uint64_t *row, int b, uint64_t mask) {
   int shift = b & 63;
   row[b >> 6] |= mask << shift;
   if (shift != 0) row[(b >> 6) + 1] |= mask >> (64 - shift);
 }
 
 // Turns bitset row j into a list row; its length ca[j] is known.
-static void to_list(int j) {
+HOT void to_list(int j) {
   int e = 0;
   for (int w = 0; w < nw; ++w)
     for (uint64_t v = bits[j][w]; v; v &= v - 1) a[j][e++] = uint16_t(w * 64 + std::countr_zero(v));
@@ -110,62 +96,65 @@ static void to_list(int j) {
 // distance from (qx, qy) of at most `below`. Reads fx and fy up to the next
 // multiple of 4, which the padding of tx and ty allows.
 
-static uint64_t low_bits(uint64_t mask, int len) {
+// Each kernel is a type, so that the whole marking loop is compiled once for
+// each instruction set, with the kernel and the bit counts inlined.
+
+HOT uint64_t low_bits(uint64_t mask, int len) {
   return len < 64 ? mask & ((uint64_t(1) << len) - 1) : mask;
 }
 
-[[maybe_unused]] static uint64_t within_plain(const double *fx, const double *fy, int len, double qx, double qy,
+struct Plain {
+  [[gnu::always_inline]] static uint64_t within(const double *fx, const double *fy, int len, double qx, double qy,
                              double below) {
-  uint64_t mask = 0;
-  for (int i = 0; i < len; ++i) mask |= uint64_t(hypot2(fx[i] - qx, fy[i] - qy) <= below) << i;
-  return mask;
-}
+    uint64_t mask = 0;
+    for (int i = 0; i < len; ++i) mask |= uint64_t(hypot2(fx[i] - qx, fy[i] - qy) <= below) << i;
+    return mask;
+  }
+};
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // SSE2 is part of every x86-64; AVX2 is used where the processor has it.
-static uint64_t within_sse2(const double *fx, const double *fy, int len, double qx, double qy,
-                            double below) {
-  __m128d cx = _mm_set1_pd(qx), cy = _mm_set1_pd(qy), limit = _mm_set1_pd(below);
-  uint64_t mask = 0;
-  for (int i = 0; i < len; i += 2) {
-    __m128d dx = _mm_sub_pd(_mm_loadu_pd(fx + i), cx);
-    __m128d dy = _mm_sub_pd(_mm_loadu_pd(fy + i), cy);
-    __m128d d = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-    mask |= uint64_t(_mm_movemask_pd(_mm_cmple_pd(d, limit))) << i;
+struct Sse2 {
+  [[gnu::always_inline]] static uint64_t within(const double *fx, const double *fy, int len, double qx, double qy,
+                             double below) {
+    __m128d cx = _mm_set1_pd(qx), cy = _mm_set1_pd(qy), limit = _mm_set1_pd(below);
+    uint64_t mask = 0;
+    for (int i = 0; i < len; i += 2) {
+      __m128d dx = _mm_sub_pd(_mm_loadu_pd(fx + i), cx);
+      __m128d dy = _mm_sub_pd(_mm_loadu_pd(fy + i), cy);
+      __m128d d = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+      mask |= uint64_t(_mm_movemask_pd(_mm_cmple_pd(d, limit))) << i;
+    }
+    return low_bits(mask, len);
   }
-  return low_bits(mask, len);
-}
+};
 
-__attribute__((target("avx2"))) static uint64_t within_avx2(const double *fx, const double *fy,
-                                                            int len, double qx, double qy,
-                                                            double below) {
-  __m256d cx = _mm256_set1_pd(qx), cy = _mm256_set1_pd(qy), limit = _mm256_set1_pd(below);
-  uint64_t mask = 0;
-  for (int i = 0; i < len; i += 4) {
-    __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(fx + i), cx);
-    __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(fy + i), cy);
-    __m256d d = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-    mask |= uint64_t(_mm256_movemask_pd(_mm256_cmp_pd(d, limit, _CMP_LE_OQ))) << i;
+struct Avx2 {
+  [[gnu::target("avx2")]] static uint64_t within(
+      const double *fx, const double *fy, int len, double qx, double qy, double below) {
+    __m256d cx = _mm256_set1_pd(qx), cy = _mm256_set1_pd(qy), limit = _mm256_set1_pd(below);
+    uint64_t mask = 0;
+    for (int i = 0; i < len; i += 4) {
+      __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(fx + i), cx);
+      __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(fy + i), cy);
+      __m256d d = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+      mask |= uint64_t(_mm256_movemask_pd(_mm256_cmp_pd(d, limit, _CMP_LE_OQ))) << i;
+    }
+    return low_bits(mask, len);
   }
-  return low_bits(mask, len);
-}
-
-using Within = uint64_t (*)(const double *, const double *, int, double, double, double);
-static const Within within = __builtin_cpu_supports("avx2") ? within_avx2 : within_sse2;
-#else
-static uint64_t (*const within)(const double *, const double *, int, double, double,
-                                double) = within_plain;
+};
 #endif
 
-// Marks the targets of leaf positions [b, e) that agent j reaches: the sure
-// ones from the double distance, the band between lo and hi exactly.
-static void list_leaf(int j, int b, int e) {
+// Marks in row j the targets of grid positions [b, e) that agent j reaches:
+// the sure ones from the double distance, the band between lo and hi exactly.
+template <class Kernel>
+[[gnu::always_inline]] inline void mark_span(int j, int b, int e) {
   double qx = px[j], qy = py[j];
   for (; b < e; b += 64) {
     int len = std::min(e - b, 64);
-    uint64_t sure = within(tx + b, ty + b, len, qx, qy, lo[j]);
+    uint64_t sure = Kernel::within(tx + b, ty + b, len, qx, qy, lo[j]);
     if (hi[j] != lo[j])
-      for (uint64_t band = within(tx + b, ty + b, len, qx, qy, hi[j]) & ~sure; band;
+      for (uint64_t band = Kernel::within(tx + b, ty + b, len, qx, qy, hi[j]) & ~sure; band;
            band &= band - 1) {
         int i = std::countr_zero(band);
         if (reach(j, order[b + i])) sure |= uint64_t(1) << i;
@@ -177,51 +166,133 @@ static void list_leaf(int j, int b, int e) {
   }
 }
 
-// Marks in bitset row j the targets that agent j reaches, walking the target
-// tree: a node wholly outside the reach (by the nearest point of its box) is
-// skipped, one wholly inside (by the farthest) taken as a range, a leaf
-// tested target by target.
-static void mark_agent(int j) {
-  const double qx = px[j], qy = py[j];
-  struct Visit {
-    int node, b, e;
-  } stack[64];
-  int top = 0;
-  stack[top++] = {1, 0, m};
-  while (top > 0) {
-    auto [node, b, e] = stack[--top];
-    const Box &box = boxes[node];
-    double nx = std::max(std::max(box.x0 - qx, qx - box.x1), 0.0);
-    double ny = std::max(std::max(box.y0 - qy, qy - box.y1), 0.0);
-    if (hypot2(nx, ny) > hi[j]) continue;
-    double fx = std::max(qx - box.x0, box.x1 - qx);
-    double fy = std::max(qy - box.y0, box.y1 - qy);
-    if (hypot2(fx, fy) <= lo[j]) {
-      set_range(bits[j], b, e);
-      ca[j] += e - b;
-    } else if (e - b <= kLeaf) {
-      list_leaf(j, b, e);
-    } else {
-      int mid = b + (e - b) / 2;
-      stack[top++] = {2 * node + 1, mid, e};
-      stack[top++] = {2 * node, b, mid};
+// Whether the whole rectangle [X0, X1] x [Y0, Y1] lies within agent j's
+// reach, exactly: its farthest corner does. Differences of these bounds need
+// 35 bits, their squares 70: 128 bits hold them.
+HOT bool rect_within(int j, int64_t X0, int64_t X1, int64_t Y0, int64_t Y1) {
+  uint64_t fx = std::max(magnitude(X0 - x[j]), magnitude(X1 - x[j]));
+  uint64_t fy = std::max(magnitude(Y0 - y[j]), magnitude(Y1 - y[j]));
+  uint64_t r = magnitude(t) * magnitude(s[j]);
+  return hypot2<u128>(fx, fy) <= u128(r) * r;
+}
+
+// Cell of target k (input number).
+static int32_t cell_of(int k) {
+  return int32_t((yy[k] - gy) / ch * gw + (xx[k] - gx) / cw);
+}
+
+// Sorts the targets into a grid of about kPerCell targets a cell over their
+// bounding box, cell rows bottom up and cells left to right within a row,
+// so that any run of cells within one row is one run of grid positions.
+static void index_targets() {
+  if (m <= 64) {  // tested whole: input order will do
+    for (int i = 0; i < m; ++i) order[i] = int16_t(i + 1), tx[i] = xx[i + 1], ty[i] = yy[i + 1];
+    return;
+  }
+  int64_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+  for (int k = 1; k <= m; ++k) {
+    x0 = std::min<int64_t>(x0, xx[k]), x1 = std::max<int64_t>(x1, xx[k]);
+    y0 = std::min<int64_t>(y0, yy[k]), y1 = std::max<int64_t>(y1, yy[k]);
+  }
+  double cells = std::max(1, m / kPerCell), wide = double(x1 - x0 + 1), high = double(y1 - y0 + 1);
+  gw = int32_t(std::clamp(std::lround(std::sqrt(cells * wide / high)), 1l, long(cells)));
+  gh = int32_t(std::clamp(std::lround(cells / gw), 1l, long(cells)));
+  gx = x0, gy = y0;
+  cw = (x1 - x0) / gw + 1, ch = (y1 - y0) / gh + 1;  // so that every cell index is in range
+  int32_t ncells = gw * gh;
+  std::memset(cell, 0, sizeof(int32_t) * (ncells + 1));
+  for (int k = 1; k <= m; ++k) ++cell[cell_of(k) + 1];
+  for (int c = 0; c < ncells; ++c) cell[c + 1] += cell[c];
+  for (int k = 1; k <= m; ++k) order[cell[cell_of(k)]++] = int16_t(k);
+  for (int c = ncells; c > 0; --c) cell[c] = cell[c - 1];  // back to the starts
+  cell[0] = 0;
+  for (int i = 0; i < m; ++i) tx[i] = xx[order[i]], ty[i] = yy[order[i]];
+}
+
+// Marks in bitset row j the targets that agent j reaches. Row by row of the
+// grid, only the cells that the reach circle can touch are tested, and a run
+// of cells wholly inside it is taken without a test.
+template <class Kernel>
+[[gnu::always_inline]] inline void mark_agent(int j) {
+  if (m <= 64) return mark_span<Kernel>(j, 0, m);  // one kernel call beats any index
+  if (rect_within(j, gx, gx + gw * cw - 1, gy, gy + gh * ch - 1)) {
+    set_range(bits[j], 0, m);
+    ca[j] = m;
+    return;
+  }
+  // Cell bounds are found by truncating non-negative quotients. The outer
+  // radius exceeds the reach by a margin far above any double rounding here.
+  const double outer = std::sqrt(hi[j]) * (1 + 0x1p-20) + 2, outer2 = outer * outer;
+  const double qx = px[j] - double(gx), qy = py[j] - double(gy);
+  const double per_w = 1.0 / double(cw), per_h = 1.0 / double(ch);
+  if (qy + outer < 0 || qy - outer >= double(gh) * double(ch)) return;
+  int32_t r0 = int32_t(std::max((qy - outer) * per_h, 0.0));
+  int32_t r1 = int32_t(std::min((qy + outer) * per_h, gh - 1.0));
+  for (int32_t row = r0; row <= r1; ++row) {
+    double low = double(row) * double(ch), top = low + double(ch - 1);
+    double near = std::max(std::max(low - qy, qy - top), 0.0);
+    double half = std::sqrt(std::max(outer2 - near * near, 0.0)) + outer * 0x1p-20 + 2;
+    double right = (qx + half) * per_w;
+    if (right < 0) continue;
+    int32_t c0 = int32_t(std::max((qx - half) * per_w, 0.0));
+    int32_t c1 = int32_t(std::min(right, gw - 1.0));
+    if (c0 > c1) continue;
+    const int32_t *start = cell + row * gw;
+    // Cells wholly within the chord at the far edge of the row band: the
+    // rectangle they make is inside when its farthest corner is, which one
+    // exact test decides. Only worth it for runs of a few cells.
+    double far = std::max(qy - low, top - qy);
+    double inner2 = lo[j] - far * far;
+    int32_t i0 = c1 + 1, i1 = c1;
+    if (inner2 > 2.25 * double(cw) * double(cw)) {
+      double in = std::sqrt(inner2);
+      i0 = std::max(c0, int32_t(std::max((qx - in) * per_w, 0.0)) + 1);
+      double last = (qx + in) * per_w;
+      i1 = last < 1 ? -1 : std::min(c1, int32_t(last) - 1);
+      if (i0 <= i1 && !rect_within(j, gx + i0 * cw, gx + (i1 + 1) * cw - 1, gy + row * ch,
+                                   gy + (row + 1) * ch - 1))
+        i0 = c1 + 1, i1 = c1;
     }
+    if (i0 > i1) {
+      mark_span<Kernel>(j, start[c0], start[c1 + 1]);
+      continue;
+    }
+    mark_span<Kernel>(j, start[c0], start[i0]);
+    if (start[i1 + 1] > start[i0]) {
+      set_range(bits[j], start[i0], start[i1 + 1]);
+      ca[j] += start[i1 + 1] - start[i0];
+    }
+    mark_span<Kernel>(j, start[i1 + 1], start[c1 + 1]);
   }
 }
 
-void build() {
-  scale();
-  for (int i = 0; i < m; ++i) order[i] = int16_t(i + 1);
-  if (m > 0) index_targets(1, 0, m);
-  for (int i = 0; i < m; ++i) tx[i] = xx[order[i]], ty[i] = yy[order[i]];
-  nw = (m + 63) / 64;
-  lim = 4 * nw;
+// Fills every row: as a bitset first, turned into a list when short.
+template <class Kernel>
+[[gnu::always_inline]] inline void mark_rows() {
   for (int j = 1; j <= n; ++j) {
     ca[j] = 0;
     std::memset(bits[j], 0, sizeof(uint64_t) * nw);
-    if (m > 0) mark_agent(j);
+    if (m > 0) mark_agent<Kernel>(j);
     if (ca[j] <= lim) to_list(j);
   }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+[[gnu::target("avx2,popcnt")]] static void mark_rows_avx2() { mark_rows<Avx2>(); }
+static void mark_rows_sse2() { mark_rows<Sse2>(); }
+static void (*const mark_all)() = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")
+                                      ? mark_rows_avx2
+                                      : mark_rows_sse2;
+#else
+static void mark_all() { mark_rows<Plain>(); }
+#endif
+
+void build() {
+  scale();
+  index_targets();
+  nw = (m + 63) / 64;
+  lim = 4 * nw;
+  mark_all();
 }
 
 // ========================== assignment stage ================================

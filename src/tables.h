@@ -19,18 +19,19 @@ inline int32_t x[kCap], y[kCap];    // agent position
 inline int32_t s[kCap];             // agent speed
 inline int32_t xx[kCap], yy[kCap];  // target position
 
-// ---- target index, written by the build stage ----
-// Inside the solver targets are renumbered 0..m-1 in the leaf order of a
-// balanced 2-d tree, so that every subtree is one contiguous range. order[i]
-// is the input number of target i.
-constexpr int kLeaf = 128;  // largest leaf of the tree
-constexpr int kNodes = 128;  // tree nodes in heap order; 3009 targets need < 64
+// ---- target grid, written by the build stage ----
+// Inside the solver targets are renumbered 0..m-1 by a grid of gw x gh cells
+// of cw x ch over their bounding box from (gx, gy): row by row, left to right,
+// so that a run of cells within a grid row is a run of target numbers.
+// order[i] is the input number of target i; cell[c] is the first target of
+// cell c, and cell[gw * gh] = m.
+constexpr int kPerCell = 3;        // targets a cell, about
+constexpr int kCells = kMaxCount;  // enough: gw * gh stays below 1.5 * m / kPerCell + 1
+inline int32_t gw, gh;
+inline int64_t gx, gy, cw, ch;
+inline int32_t cell[kCells + 1];
 inline int16_t order[kMaxCount];
-inline double tx[kMaxCount + 4], ty[kMaxCount + 4];  // target position, in tree order; padded
-struct Box {
-  double x0, x1, y0, y1;
-};
-inline Box boxes[kNodes];  // bounding box of each tree node
+inline double tx[kMaxCount + 4], ty[kMaxCount + 4];  // target position; padded for the kernel
 
 // ---- per-agent reach thresholds, written by the build stage ----
 // A squared distance d computed in double is surely reachable when d <= lo[j]
