@@ -17,7 +17,8 @@ static double fx[kCap], fy[kCap];  // targets as double, input order
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-static int32_t count_within(double qx, double qy, double limit) {
+static int32_t
+count_within(double qx, double qy, double limit) {
   int32_t within = 0;
   for (int k = 1; k <= m; ++k) within += hypot2(fx[k] - qx, fy[k] - qy) <= limit;
   return within;
@@ -42,7 +43,7 @@ static int32_t count_pairs() {
 }
 
 int main() {
-  open_console(stdin, stdout);
+  open_console(stdin, stdout, stderr);
   int32_t count = read_scenario_count();
   for (int64_t i = 1; i <= count; ++i) {
     if (!read_scenario()) break;

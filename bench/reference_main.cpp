@@ -8,7 +8,7 @@
 #include "tables.h"
 
 int main() {
-  open_console(stdin, stdout);
+  open_console(stdin, stdout, stderr);
   int32_t count = read_scenario_count();
   for (int64_t i = 1; i <= count; ++i) {
     if (!read_scenario()) break;

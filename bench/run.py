@@ -5,8 +5,8 @@ bench/results/results.csv and draws bench/results/scaling.png.
 
     python3 bench/run.py [--runs 5] [--quick]
 
-Builds the release preset first. Needs Debian's python3-numpy, python3-scipy
-and python3-matplotlib.
+Builds the release preset first. Needs GNU time and Debian's python3-numpy,
+python3-scipy and python3-matplotlib.
 """
 import argparse
 import csv
@@ -68,11 +68,13 @@ def run(cmd, path, timeout=None):
 
 
 def peak_kib(cmd, path):
-    """Peak resident memory of one run, from the kernel's own accounting."""
+    """Peak resident memory of one run, as GNU time reports it. (The kernel's
+    count for a child of this process would include the copy of Python that
+    it starts as; GNU time's own copy is far smaller.)"""
     with open(path, "rb") as stdin:
-        proc = subprocess.Popen(cmd, stdin=stdin, stdout=subprocess.DEVNULL)
-        _, _, usage = os.wait4(proc.pid, 0)
-    return usage.ru_maxrss
+        res = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, stdin=stdin,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
+    return int(res.stderr.split()[-1])
 
 
 def side_by_side(cmds, path, runs):
@@ -92,6 +94,8 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--quick", action="store_true", help="skip the scaling chart")
     args = ap.parse_args()
+    if not os.path.exists("/usr/bin/time"):
+        raise SystemExit("needs GNU time: apt-get install -y time")
     subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "release"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
@@ -128,12 +132,14 @@ def main():
         w.writeheader()
         w.writerows(rows)
     print(f"\nmachine: {platform.machine()}, {os.cpu_count()} cores, {cpu_name()}")
+    with open(os.path.join(RESULTS, "machine.txt"), "w") as f:
+        f.write(f"{platform.machine()}, {os.cpu_count()} cores, {cpu_name()}\n")
     if not args.quick:
         chart(prog, args.runs)
 
 
 def fmt(v, spec):
-    return "—" if v is None else format(v, spec)
+    return "—".rjust(int(spec.split(".")[0])) if v is None else format(v, spec)
 
 
 def print_row(r, first):

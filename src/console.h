@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
-// Points the reader and the writer at these streams and forgets any fault.
-void open_console(FILE *in, FILE *out);
+// Points the reader, the writer and the fault messages at these streams and
+// forgets any earlier fault.
+void open_console(FILE *in, FILE *out, FILE *err);
 
 // Reads the scenario count; 0 after a fault.
 int32_t read_scenario_count();

@@ -7,16 +7,17 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console.h"
 #include "solver.h"
 #include "tables.h"
 
-static FILE *source, *sink;
-static int scenario;  // number of the scenario being read, 0 before the first
-static bool failed;   // an input fault has been reported; nothing more is read
-static bool out_failed;  // standard output could not be written; nothing more is written
+static FILE *source, *sink, *diag;  // standard input, output and error, as a rule
+static int scenario;                // number of the scenario being read, 0 before the first
+static bool failed;                 // an input fault has been reported; nothing more is read
+static bool out_failed;             // standard output could not be written; nothing more is written
 
 // ---- reporting -------------------------------------------------------------
 
@@ -24,19 +25,21 @@ static bool out_failed;  // standard output could not be written; nothing more i
 // it is not 0) and what was found instead.
 static void report(const char *what, int who, const char *found) {
   char expected[64];
-  if (who) std::snprintf(expected, sizeof expected, "%s %d", what, who);
-  else std::snprintf(expected, sizeof expected, "%s", what);
-  if (scenario > 0)
-    std::fprintf(stderr, "reachmatch: scenario %d: expected the %s, %s\n", scenario, expected, found);
+  if (who)
+    std::snprintf(expected, sizeof expected, "%s %d", what, who);
   else
-    std::fprintf(stderr, "reachmatch: expected the %s, %s\n", expected, found);
+    std::snprintf(expected, sizeof expected, "%s", what);
+  if (scenario > 0)
+    std::fprintf(diag, "reachmatch: scenario %d: expected the %s, %s\n", scenario, expected, found);
+  else
+    std::fprintf(diag, "reachmatch: expected the %s, %s\n", expected, found);
   failed = true;
 }
 
 // ---- block reader ----------------------------------------------------------
 
 constexpr size_t kChunk = 1 << 16;
-constexpr size_t kToken = 32;  // a number is parsed in place when this much is buffered
+constexpr size_t kToken = 32;           // a number is parsed in place when this much is buffered
 static unsigned char ibuf[kChunk + 1];  // one byte more for the sentinel
 static size_t ipos, ilen;
 static bool drained;  // the source has nothing more: end of input or a read error
@@ -67,8 +70,10 @@ static void quote(char *out, const unsigned char *tok, size_t len, size_t total)
   char *p = out;
   *p++ = '\'';
   for (size_t i = 0; i < len; ++i) {
-    if (tok[i] >= 0x20 && tok[i] < 0x7f) *p++ = char(tok[i]);
-    else p += std::snprintf(p, 5, "\\x%02x", tok[i]);
+    if (tok[i] >= 0x20 && tok[i] < 0x7f)
+      *p++ = char(tok[i]);
+    else
+      p += std::snprintf(p, 5, "\\x%02x", tok[i]);
   }
   if (total > len) p += std::snprintf(p, 4, "...");
   *p++ = '\'';
@@ -178,7 +183,7 @@ static size_t olen;
 static void flush_output() {
   if (out_failed) return;
   if (std::fwrite(obuf, 1, olen, sink) != olen || std::fflush(sink) != 0) {
-    std::fprintf(stderr, "reachmatch: cannot write standard output: %s\n", std::strerror(errno));
+    std::fprintf(diag, "reachmatch: cannot write standard output: %s\n", std::strerror(errno));
     out_failed = true;
   }
   olen = 0;
@@ -215,8 +220,8 @@ void write_block(int32_t i) {
   obuf[olen++] = '\n';
 }
 
-void open_console(FILE *in, FILE *out) {
-  source = in, sink = out;
+void open_console(FILE *in, FILE *out, FILE *err) {
+  source = in, sink = out, diag = err;
   scenario = 0, failed = out_failed = false;
   ipos = ilen = olen = 0;
   drained = false;
@@ -237,6 +242,13 @@ int run() {
     if (!read_scenario()) break;
     build();
     assign();
+#ifndef NDEBUG
+    if (!certify()) {
+      std::fprintf(diag, "reachmatch: scenario %d: internal error: count not proven largest\n",
+                   scenario);
+      std::abort();
+    }
+#endif
     write_block(scenario);
   }
   return close_console();
@@ -248,7 +260,7 @@ int main() {
   // A closed pipe must surface as a write error with a message, not as a silent death.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  open_console(stdin, stdout);
+  open_console(stdin, stdout, stderr);
   return run();
 }
 #endif

@@ -104,8 +104,8 @@ HOT uint64_t low_bits(uint64_t mask, int len) {
 }
 
 struct Plain {
-  [[gnu::always_inline]] static uint64_t within(const double *fx, const double *fy, int len, double qx, double qy,
-                             double below) {
+  [[gnu::always_inline]] static uint64_t within(const double *fx, const double *fy, int len,
+                                                double qx, double qy, double below) {
     uint64_t mask = 0;
     for (int i = 0; i < len; ++i) mask |= uint64_t(hypot2(fx[i] - qx, fy[i] - qy) <= below) << i;
     return mask;
@@ -115,8 +115,8 @@ struct Plain {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // SSE2 is part of every x86-64; AVX2 is used where the processor has it.
 struct Sse2 {
-  [[gnu::always_inline]] static uint64_t within(const double *fx, const double *fy, int len, double qx, double qy,
-                             double below) {
+  [[gnu::always_inline]] static uint64_t within(const double *fx, const double *fy, int len,
+                                                double qx, double qy, double below) {
     __m128d cx = _mm_set1_pd(qx), cy = _mm_set1_pd(qy), limit = _mm_set1_pd(below);
     uint64_t mask = 0;
     for (int i = 0; i < len; i += 2) {
@@ -130,8 +130,8 @@ struct Sse2 {
 };
 
 struct Avx2 {
-  [[gnu::target("avx2")]] static uint64_t within(
-      const double *fx, const double *fy, int len, double qx, double qy, double below) {
+  [[gnu::target("avx2")]] static uint64_t within(const double *fx, const double *fy, int len,
+                                                 double qx, double qy, double below) {
     __m256d cx = _mm256_set1_pd(qx), cy = _mm256_set1_pd(qy), limit = _mm256_set1_pd(below);
     uint64_t mask = 0;
     for (int i = 0; i < len; i += 4) {
@@ -177,9 +177,7 @@ HOT bool rect_within(int j, int64_t X0, int64_t X1, int64_t Y0, int64_t Y1) {
 }
 
 // Cell of target k (input number).
-static int32_t cell_of(int k) {
-  return int32_t((yy[k] - gy) / ch * gw + (xx[k] - gx) / cw);
-}
+static int32_t cell_of(int k) { return int32_t((yy[k] - gy) / ch * gw + (xx[k] - gx) / cw); }
 
 // Sorts the targets into a grid of about kPerCell targets a cell over their
 // bounding box, cell rows bottom up and cells left to right within a row,
@@ -360,8 +358,10 @@ static bool layer() {
     scan(j, fresh, [&](int32_t k) {
       drop(fresh, k);
       reached[k >> 6] |= uint64_t(1) << (k & 63);
-      if (to[k] == 0) limit = level;
-      else dist[to[k]] = level + 1, qu[qn++] = to[k];
+      if (to[k] == 0)
+        limit = level;
+      else
+        dist[to[k]] = level + 1, qu[qn++] = to[k];
       return false;
     });
   }
@@ -387,4 +387,72 @@ void assign() {
   while (layer())
     for (int32_t q = 0; q < roots; ++q)
       if (match(qu[q])) ++res;
+}
+
+// ============================ certificate ===================================
+
+// Calls f(k) for every target k of row j.
+template <class F>
+static void each_target(int32_t j, F f) {
+  if (ca[j] <= lim) {
+    for (int32_t e = 0; e < ca[j]; ++e) f(int32_t(a[j][e]));
+    return;
+  }
+  for (int32_t w = 0; w < nw; ++w)
+    for (uint64_t v = bits[j][w]; v; v &= v - 1) f(w * 64 + std::countr_zero(v));
+}
+
+static bool row_has(int32_t j, int32_t k) {
+  if (ca[j] > lim) return has(bits[j], k);
+  return std::find(a[j], a[j] + ca[j], k) != a[j] + ca[j];
+}
+
+// The seating is an assignment over the rows, of res agents.
+static bool seating_holds() {
+  int32_t seated = 0;
+  for (int32_t k = 0; k < m; ++k) {
+    int32_t h = to[k];
+    if (h == 0) continue;
+    if (h < 1 || h > n || seat[h] != k || !row_has(h, k)) return false;
+    ++seated;
+  }
+  for (int32_t j = 1; j <= n; ++j)
+    if (seat[j] >= m || (seat[j] >= 0 && to[seat[j]] != j) || seat[j] < -1) return false;
+  return seated == res;
+}
+
+bool certify() {
+  if (!seating_holds()) return false;
+  // Alternating search of its own from every free agent; reaching a free
+  // target would mean a larger assignment exists.
+  std::memset(cover, 0, sizeof(uint64_t) * nw);
+  std::fill(reached, reached + n + 1, uint8_t(0));
+  int32_t qn = 0;
+  for (int32_t j = 1; j <= n; ++j)
+    if (seat[j] < 0) reached[j] = 1, cq[qn++] = j;
+  bool augmentable = false;
+  for (int32_t q = 0; q < qn; ++q)
+    each_target(cq[q], [&](int32_t k) {
+      if (has(cover, k)) return;
+      cover[k >> 6] |= uint64_t(1) << (k & 63);
+      int32_t h = to[k];
+      if (h == 0)
+        augmentable = true;
+      else if (!reached[h])
+        reached[h] = 1, cq[qn++] = h;
+    });
+  if (augmentable) return false;
+  // Cover: the agents not reached and the targets reached. It must touch
+  // every candidate pair and have res members; then no assignment is larger.
+  int32_t size = 0;
+  for (int32_t w = 0; w < nw; ++w) size += std::popcount(cover[w]);
+  bool touches = true;
+  for (int32_t j = 1; j <= n; ++j) {
+    if (!reached[j]) {
+      ++size;
+      continue;
+    }
+    each_target(j, [&](int32_t k) { touches &= has(cover, k); });
+  }
+  return touches && size == res;
 }

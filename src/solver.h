@@ -34,3 +34,10 @@ int32_t match(int32_t j);
 // targets. A greedy seating, then layered phases of shortest augmenting
 // paths: O(E * sqrt(V)) for E candidate pairs and V agents and targets.
 void assign();
+
+// Proves the assignment stage's result: the seating is an assignment over
+// the candidate rows of res agents, and a vertex cover of res members (the
+// agents that alternating paths from free agents miss, and the targets they
+// reach) touches every candidate pair, so no assignment is larger. O(E + V).
+// The program runs it after every scenario in builds without NDEBUG.
+bool certify();

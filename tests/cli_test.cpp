@@ -1,14 +1,17 @@
 // End-to-end runs of the built program: exact standard output, standard
 // error and exit status for each input.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+
+#include "reference.h"
+#include "scenario.h"
 
 namespace {
 
@@ -24,14 +27,23 @@ std::string slurp(const std::string &path) {
   return all.str();
 }
 
-Outcome run(const std::string &input, const std::string &redirect_out = "") {
-  // CTest runs cases in parallel processes: the process id keeps their files apart.
-  std::string base = ::testing::TempDir() + "reachmatch_" + std::to_string(getpid());
-  std::string in = base + ".in", out = base + ".out", err = base + ".err";
+// CTest runs cases in parallel processes: the process id keeps their files apart.
+std::string scratch(const char *what) {
+  return ::testing::TempDir() + "reachmatch_" + std::to_string(getpid()) + what;
+}
+
+// Runs the program on `input`; `shell` is the command line around it, with
+// BIN, IN, OUT and ERR for the program and its files.
+Outcome run(const std::string &input, const std::string &shell = "BIN <IN >OUT 2>ERR") {
+  std::string in = scratch(".in"), out = scratch(".out"), err = scratch(".err");
   std::ofstream(in, std::ios::binary) << input;
-  std::string cmd = std::string(REACHMATCH_BIN) + " <" + in + " >" +
-                    (redirect_out.empty() ? out : redirect_out) + " 2>" + err;
-  int raw = std::system(cmd.c_str());
+  std::string cmd = shell;
+  for (auto [key, value] : {std::pair<std::string, std::string>{"BIN", REACHMATCH_BIN},
+                            {"IN", in},
+                            {"OUT", out},
+                            {"ERR", err}})
+    for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), value);
+  int raw = std::system(("bash -c '" + cmd + "'").c_str());
   return {slurp(out), slurp(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
 }
 
@@ -48,42 +60,55 @@ struct CliCase {
 };
 std::ostream &operator<<(std::ostream &o, const CliCase &c) { return o << c.name; }
 
-
 const CliCase kCases[] = {
     {"worked_example", kWorked, kWorkedOut, "", 0},
     {"count_zero", "0\n", "", "", 0},
     {"count_negative", "-4\n1 2 3", "", "", 0},
     {"no_agents", "1 5 0 2 0 0 1 1", "Scenario #1:\n0\n\n", "", 0},
     {"no_targets", "1 5 2 0 0 1 3 3 1 0", "Scenario #1:\n0\n\n", "", 0},
-    {"spread_over_tabs_and_crlf", "1\r\n1\t2\r\n0 0 2 -2\n\n0\v1 2\f-1\t0 2 0\r\n", kWorkedOut, "", 0},
+    {"spread_over_tabs_and_crlf", "1\r\n1\t2\r\n0 0 2 -2\n\n0\v1 2\f-1\t0 2 0\r\n", kWorkedOut, "",
+     0},
     {"signs_and_leading_zeros", "+1 +01 2 00 -0 +2 -2 0 1 2 -1 0 2 -00", kWorkedOut, "", 0},
-    {"second_smaller_than_first",
-     "2  1 3 0 0 1 5 0 1 9 0 1  3 0 0 5 0 9 0   1 1 5 0 1 1 9 0",
+    {"second_smaller_than_first", "2  1 3 0 0 1 5 0 1 9 0 1  3 0 0 5 0 9 0   1 1 5 0 1 1 9 0",
      "Scenario #1:\n3\n\nScenario #2:\n0\n\n", "", 0},
     {"rest_after_last_scenario_unread", "1 1 0 0 done ?", "Scenario #1:\n0\n\n", "", 0},
-    {"extreme_values", "1 -2147483648 1 2147483647 -2147483648 -2147483648 1 -2147483648 2147483647",
+    {"extreme_values",
+     "1 -2147483648 1 2147483647 -2147483648 -2147483648 1 -2147483648 2147483647",
      "Scenario #1:\n1\n\n", "", 0},
     {"far_points_not_reachable", "1 1 1 0 0 1 1 46341 0", "Scenario #1:\n0\n\n", "", 0},
     {"empty_input", "", "", "reachmatch: expected the scenario count, found end of input\n", 1},
-    {"bad_count", "two", "", "reachmatch: expected the scenario count, found 'two' (not a decimal integer)\n", 1},
+    {"bad_count", "two", "",
+     "reachmatch: expected the scenario count, found 'two' (not a decimal integer)\n", 1},
     {"ends_early", "2 " + kGood + "7 1 3 4", kGoodOut,
      "reachmatch: scenario 2: expected the speed of agent 1, found end of input\n", 1},
     {"ends_before_targets", "2 " + kGood + "7 0", kGoodOut,
      "reachmatch: scenario 2: expected the number of targets, found end of input\n", 1},
     {"word", "2 " + kGood + "7 1 3 x 4", kGoodOut,
-     "reachmatch: scenario 2: expected the y coordinate of agent 1, found 'x' (not a decimal integer)\n", 1},
+     "reachmatch: scenario 2: expected the y coordinate of agent 1, found 'x' (not a decimal "
+     "integer)\n",
+     1},
     {"digits_then_letters", "2 " + kGood + "7 0 1 3 4e2", kGoodOut,
-     "reachmatch: scenario 2: expected the y coordinate of target 1, found '4e2' (not a decimal integer)\n", 1},
+     "reachmatch: scenario 2: expected the y coordinate of target 1, found '4e2' (not a decimal "
+     "integer)\n",
+     1},
     {"lone_sign", "2 " + kGood + "- 0 0", kGoodOut,
      "reachmatch: scenario 2: expected the time budget, found '-' (not a decimal integer)\n", 1},
     {"unprintable_bytes", "2 " + kGood + "1 1 2\x01\xff 0 0", kGoodOut,
-     "reachmatch: scenario 2: expected the x coordinate of agent 1, found '2\\x01\\xff' (not a decimal integer)\n", 1},
+     "reachmatch: scenario 2: expected the x coordinate of agent 1, found '2\\x01\\xff' (not a "
+     "decimal integer)\n",
+     1},
     {"long_token_shortened", "2 " + kGood + "1 1 0 0 12345678901234567890123456789", kGoodOut,
-     "reachmatch: scenario 2: expected the speed of agent 1, found '123456789012345678901234...' (outside the 32-bit range)\n", 1},
+     "reachmatch: scenario 2: expected the speed of agent 1, found '123456789012345678901234...' "
+     "(outside the 32-bit range)\n",
+     1},
     {"above_32_bits", "2 " + kGood + "2147483648 0 0", kGoodOut,
-     "reachmatch: scenario 2: expected the time budget, found '2147483648' (outside the 32-bit range)\n", 1},
+     "reachmatch: scenario 2: expected the time budget, found '2147483648' (outside the 32-bit "
+     "range)\n",
+     1},
     {"below_32_bits", "2 " + kGood + "1 0 1 -2147483649 0", kGoodOut,
-     "reachmatch: scenario 2: expected the x coordinate of target 1, found '-2147483649' (outside the 32-bit range)\n", 1},
+     "reachmatch: scenario 2: expected the x coordinate of target 1, found '-2147483649' (outside "
+     "the 32-bit range)\n",
+     1},
     {"too_many_agents", "2 " + kGood + "1 3010", kGoodOut,
      "reachmatch: scenario 2: expected the number of agents, found 3010 (more than 3009)\n", 1},
     {"negative_agents", "2 " + kGood + "1 -1", kGoodOut,
@@ -91,7 +116,8 @@ const CliCase kCases[] = {
     {"too_many_targets", "2 " + kGood + "1 0 99999", kGoodOut,
      "reachmatch: scenario 2: expected the number of targets, found 99999 (more than 3009)\n", 1},
     {"negative_targets", "2 " + kGood + "1 0 -2147483648", kGoodOut,
-     "reachmatch: scenario 2: expected the number of targets, found -2147483648 (less than 0)\n", 1},
+     "reachmatch: scenario 2: expected the number of targets, found -2147483648 (less than 0)\n",
+     1},
 };
 
 class Cli : public ::testing::TestWithParam<CliCase> {};
@@ -120,9 +146,64 @@ TEST(CliLimits, LargestCountsAreAccepted) {
 }
 
 TEST(CliOutput, FullDeviceIsAnError) {
-  Outcome r = run(kWorked, "/dev/full");
+  Outcome r = run(kWorked, "BIN <IN >/dev/full 2>ERR");
   EXPECT_EQ(r.err, "reachmatch: cannot write standard output: No space left on device\n");
   EXPECT_EQ(r.status, 1);
+}
+
+TEST(CliOutput, ClosedPipeIsAnError) {
+  // Far more output than a pipe holds, into a reader that is gone at once.
+  std::string input = "100000";
+  for (int i = 0; i < 100000; ++i) input += " 1 0 0";
+  Outcome r = run(input, "BIN <IN 2>ERR | true; exit ${PIPESTATUS[0]}");
+  EXPECT_EQ(r.err, "reachmatch: cannot write standard output: Broken pipe\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+// One million small scenarios in one stream; every block must come back in
+// order with the count that the reference method gives for its scenario.
+TEST(CliSoak, MillionSmallScenarios) {
+  constexpr int kScenarios = 1000000;
+  std::mt19937 rng(99);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::string input = std::to_string(kScenarios), expected;
+  input.reserve(size_t(40) * kScenarios);
+  expected.reserve(size_t(20) * kScenarios);
+  for (int i = 1; i <= kScenarios; ++i) {
+    std::vector<Agent> agents(pick(0, 4));
+    std::vector<Target> targets(pick(0, 4));
+    int32_t budget = pick(0, 2);
+    input.append("\n")
+        .append(std::to_string(budget))
+        .append(" ")
+        .append(std::to_string(agents.size()));
+    for (Agent &p : agents) {
+      p = {pick(-3, 3), pick(-3, 3), pick(0, 3)};
+      input.append(" ").append(std::to_string(p.x)).append(" ").append(std::to_string(p.y));
+      input.append(" ").append(std::to_string(p.s));
+    }
+    input.append(" ").append(std::to_string(targets.size()));
+    for (Target &q : targets) {
+      q = {pick(-3, 3), pick(-3, 3)};
+      input.append(" ").append(std::to_string(q.x)).append(" ").append(std::to_string(q.y));
+    }
+    load(budget, agents, targets);
+    reference::build();
+    reference::assign();
+    expected.append("Scenario #").append(std::to_string(i)).append(":\n");
+    expected.append(std::to_string(reference::res)).append("\n\n");
+  }
+  Outcome r = run(input);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.out.size(), expected.size());
+  // Compare block by block, so that a failure names the first bad scenario.
+  size_t at = 0;
+  for (int i = 1; i <= kScenarios && at < expected.size(); ++i) {
+    size_t end = expected.find("\n\n", at) + 2;
+    ASSERT_EQ(r.out.compare(at, end - at, expected, at, end - at), 0) << "scenario " << i;
+    at = end;
+  }
 }
 
 }  // namespace

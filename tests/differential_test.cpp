@@ -42,11 +42,12 @@ int brute_force(int32_t budget, const std::vector<Agent> &agents,
 int32_t solve_both() {
   build();
   assign();
-  EXPECT_TRUE(seating_valid());
+  EXPECT_TRUE(certify());
   reference::build();
   reference::assign();
   for (int j = 1; j <= n; ++j)
-    EXPECT_EQ(row_inputs(j), std::vector<int32_t>(reference::a[j], reference::a[j] + reference::ca[j]))
+    EXPECT_EQ(row_inputs(j),
+              std::vector<int32_t>(reference::a[j], reference::a[j] + reference::ca[j]))
         << "row of agent " << j;
   EXPECT_EQ(res, reference::res);
   return reference::res;
@@ -67,8 +68,8 @@ TEST_P(Small, AgreesWithExhaustiveSearch) {
   for (int round = 0; round < 1500; ++round) {
     std::vector<Agent> agents(pick(0, f.max_agents));
     std::vector<Target> targets(pick(0, f.max_targets));
-    for (Agent &p : agents) p = {pick(-f.spread, f.spread), pick(-f.spread, f.spread),
-                                 pick(-f.max_speed, f.max_speed)};
+    for (Agent &p : agents)
+      p = {pick(-f.spread, f.spread), pick(-f.spread, f.spread), pick(-f.max_speed, f.max_speed)};
     for (Target &q : targets) q = {pick(-f.spread, f.spread), pick(-f.spread, f.spread)};
     int32_t budget = pick(-3, 3);
     load(budget, agents, targets);
@@ -78,8 +79,7 @@ TEST_P(Small, AgreesWithExhaustiveSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, Small,
-                         ::testing::Values(Family{"tiny", 4, 4, 3, 2},
-                                           Family{"sparse", 8, 8, 8, 1},
+                         ::testing::Values(Family{"tiny", 4, 4, 3, 2}, Family{"sparse", 8, 8, 8, 1},
                                            Family{"dense", 8, 8, 3, 3},
                                            Family{"lopsided", 12, 5, 4, 2}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -93,8 +93,8 @@ TEST_P(Medium, AgreesWithReference) {
   for (int round = 0; round < 40; ++round) {
     std::vector<Agent> agents(pick(0, f.max_agents));
     std::vector<Target> targets(pick(0, f.max_targets));
-    for (Agent &p : agents) p = {pick(-f.spread, f.spread), pick(-f.spread, f.spread),
-                                 pick(0, f.max_speed)};
+    for (Agent &p : agents)
+      p = {pick(-f.spread, f.spread), pick(-f.spread, f.spread), pick(0, f.max_speed)};
     for (Target &q : targets) q = {pick(-f.spread, f.spread), pick(-f.spread, f.spread)};
     load(pick(1, 2), agents, targets);
     solve_both();

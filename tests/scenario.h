@@ -65,18 +65,3 @@ inline void load_lists(int32_t targets, const std::vector<std::vector<int32_t>> 
     for (int32_t k : row) bits[j][k >> 6] |= uint64_t(1) << (k & 63);
   }
 }
-
-// Whether the seating is a valid assignment over the rows: every held target
-// is in its holder's row, seat and to agree, and res agents are seated.
-inline bool seating_valid() {
-  int seated = 0;
-  for (int k = 0; k < m; ++k) {
-    int h = to[k];
-    if (h == 0) continue;
-    if (h < 0 || h > n || seat[h] != k || !in_row(h, k)) return false;
-    ++seated;
-  }
-  for (int j = 1; j <= n; ++j)
-    if (seat[j] >= 0 && (seat[j] >= m || to[seat[j]] != j)) return false;
-  return seated == res;
-}

@@ -1,10 +1,11 @@
+#include "solver.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "reference.h"
 #include "scenario.h"
-#include "solver.h"
 
 namespace {
 
@@ -113,9 +114,11 @@ const AssignCase kAssign[] = {
     {"long_alternating_path", 4, {{0, 1}, {1, 2}, {2, 3}, {0}}, 4},
     // Rows past the list capacity of a 70-target scenario are bitsets.
     {"bitset_rows_reseat", 70, {span(0, 70), span(0, 69), {0}, span(60, 70)}, 4},
-    {"bitset_rows_surplus", 10, {span(0, 10), span(0, 10), span(0, 10), span(0, 10), span(0, 10),
-                                 span(0, 10), span(0, 10), span(0, 10), span(0, 10), span(0, 10),
-                                 span(0, 10), span(0, 10)}, 10},
+    {"bitset_rows_surplus",
+     10,
+     {span(0, 10), span(0, 10), span(0, 10), span(0, 10), span(0, 10), span(0, 10), span(0, 10),
+      span(0, 10), span(0, 10), span(0, 10), span(0, 10), span(0, 10)},
+     10},
 };
 
 class AssignTest : public ::testing::TestWithParam<AssignCase> {};
@@ -125,7 +128,7 @@ TEST_P(AssignTest, FindsLargestAssignment) {
   load_lists(c.targets, c.lists);
   assign();
   EXPECT_EQ(res, c.expected);
-  EXPECT_TRUE(seating_valid());
+  EXPECT_TRUE(certify());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssignTest, ::testing::ValuesIn(kAssign),
@@ -155,7 +158,57 @@ TEST(Assign, ChainOfFullSizeNestsThroughEveryAgent) {
   build();
   assign();
   EXPECT_EQ(res, kMaxCount);
-  EXPECT_TRUE(seating_valid());
+  EXPECT_TRUE(certify());
+}
+
+// The certificate must reject a seating that is not an assignment or not
+// largest: each corruption of a proven result below is caught.
+class Certificate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Agents 1..4 and 5 targets on a line, with re-seating needed: a
+    // largest assignment of 4.
+    load(1, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {-9, 0, 0}},
+         {{-1, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+    build();
+    assign();
+    ASSERT_EQ(res, 4);
+    ASSERT_TRUE(certify());
+  }
+  int32_t seated_agent() {
+    for (int32_t j = 1; j <= n; ++j)
+      if (seat[j] >= 0) return j;
+    return 0;
+  }
+};
+
+TEST_F(Certificate, RejectsAnUnseatedAgentWithAFreeWayIn) {
+  int32_t j = seated_agent();
+  to[seat[j]] = 0, seat[j] = -1, --res;  // still an assignment, but one short
+  EXPECT_FALSE(certify());
+}
+
+TEST_F(Certificate, RejectsACountOffByOne) {
+  ++res;
+  EXPECT_FALSE(certify());
+  res -= 2;
+  EXPECT_FALSE(certify());
+}
+
+TEST_F(Certificate, RejectsATargetOutsideTheRow) {
+  int32_t j = seated_agent(), k = 0;
+  while (k < m && (in_row(j, k) || to[k] != 0)) ++k;
+  ASSERT_LT(k, m);
+  to[seat[j]] = 0, seat[j] = k, to[k] = j;
+  EXPECT_FALSE(certify());
+}
+
+TEST_F(Certificate, RejectsATargetHeldTwice) {
+  int32_t j = seated_agent(), h = j + 1;
+  while (h <= n && seat[h] < 0) ++h;
+  ASSERT_LE(h, n);
+  seat[h] = seat[j];  // to still names j
+  EXPECT_FALSE(certify());
 }
 
 TEST(Reference, StampsRestartBeforeTheyWouldWrap) {
