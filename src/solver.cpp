@@ -179,6 +179,16 @@ HOT bool rect_within(int j, int64_t X0, int64_t X1, int64_t Y0, int64_t Y1) {
 // Cell of target k (input number).
 static int32_t cell_of(int k) { return int32_t((yy[k] - gy) / ch * gw + (xx[k] - gx) / cw); }
 
+// Median reach of the first agents, a sample enough to size the grid.
+static double typical_reach() {
+  double sample[63];
+  int count = std::min(n, 63);
+  for (int j = 1; j <= count; ++j) sample[j - 1] = std::sqrt(lo[j]);
+  if (count == 0) return 0;
+  std::nth_element(sample, sample + count / 2, sample + count);
+  return sample[count / 2];
+}
+
 // Sorts the targets into a grid of about kPerCell targets a cell over their
 // bounding box, cell rows bottom up and cells left to right within a row,
 // so that any run of cells within one row is one run of grid positions.
@@ -192,7 +202,11 @@ static void index_targets() {
     x0 = std::min<int64_t>(x0, xx[k]), x1 = std::max<int64_t>(x1, xx[k]);
     y0 = std::min<int64_t>(y0, yy[k]), y1 = std::max<int64_t>(y1, yy[k]);
   }
-  double cells = std::max(1, m / kPerCell), wide = double(x1 - x0 + 1), high = double(y1 - y0 + 1);
+  double wide = double(x1 - x0 + 1), high = double(y1 - y0 + 1);
+  // About kPerCell targets a cell, but cells not much narrower than a quarter
+  // of a typical reach, so that a reach circle spans few grid rows.
+  double cells = std::max(1, m / kPerCell), reach = typical_reach();
+  if (reach > 0) cells = std::clamp(16 * wide * high / (reach * reach), 1.0, cells);
   gw = int32_t(std::clamp(std::lround(std::sqrt(cells * wide / high)), 1l, long(cells)));
   gh = int32_t(std::clamp(std::lround(cells / gw), 1l, long(cells)));
   gx = x0, gy = y0;
@@ -316,10 +330,14 @@ static bool scan(int32_t j, const uint64_t *set, F f) {
   return false;
 }
 
+// Word w of the set of targets 0..m-1.
+static uint64_t word_of_targets(int32_t w) {
+  return w == nw - 1 && (m & 63) ? (uint64_t(1) << (m & 63)) - 1 : ~uint64_t(0);
+}
+
 // Fills `set` with targets 0..m-1.
 static void fill_targets(uint64_t *set) {
-  for (int32_t w = 0; w < nw; ++w) set[w] = ~uint64_t(0);
-  if (m & 63) set[nw - 1] = (uint64_t(1) << (m & 63)) - 1;
+  for (int32_t w = 0; w < nw; ++w) set[w] = word_of_targets(w);
 }
 
 // Seats every agent on the first free target of its row, agents with fewer
@@ -341,22 +359,22 @@ static void seat_greedily() {
 }
 
 // Breadth-first layers from all free agents over alternating paths: agent
-// layer L reaches targets of layer L (recorded in live[L]), whose holders
-// form layer L + 1. Stops after the first layer that reaches a free target;
-// false when none does. The free agents come first in qu.
+// layer L reaches targets of layer L (recorded in live[L] and tl), whose
+// holders form layer L + 1. Stops after the first layer that reaches a free
+// target; false when none does. The free agents come first in qu.
 static bool layer() {
   fill_targets(fresh);
   roots = 0;
   for (int32_t j = 1; j <= n; ++j)
     if (seat[j] < 0 && ca[j] > 0) dist[j] = 0, qu[roots++] = j;
   limit = INT32_MAX;
-  int32_t qn = roots, cleared = -1;
+  int32_t qn = roots;
   for (int32_t q = 0; q < qn && dist[qu[q]] <= limit; ++q) {
     int32_t j = qu[q], level = dist[j];
     uint64_t *reached = live[level];
-    if (level > cleared) std::memset(reached, 0, sizeof(uint64_t) * nw), cleared = level;
     scan(j, fresh, [&](int32_t k) {
       drop(fresh, k);
+      tl[k] = level;
       reached[k >> 6] |= uint64_t(1) << (k & 63);
       if (to[k] == 0)
         limit = level;
@@ -379,14 +397,27 @@ int32_t match(int32_t j) {
   });
 }
 
+// Empties live again for the next phase, touching only the targets that
+// this phase reached: O(V) however many layers it had.
+static void clear_layers() {
+  for (int32_t w = 0; w < nw; ++w)
+    for (uint64_t v = word_of_targets(w) & ~fresh[w]; v; v &= v - 1) {
+      int32_t k = w * 64 + std::countr_zero(v);
+      drop(live[tl[k]], k);
+    }
+}
+
 void assign() {
   res = 0;
   std::memset(to, 0, sizeof(int32_t) * m);
   std::memset(seat + 1, -1, sizeof(int32_t) * n);
   seat_greedily();
-  while (layer())
+  for (bool more = layer(); more; more = layer()) {
     for (int32_t q = 0; q < roots; ++q)
       if (match(qu[q])) ++res;
+    clear_layers();
+  }
+  clear_layers();
 }
 
 // ============================ certificate ===================================

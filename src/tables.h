@@ -52,16 +52,18 @@ inline uint16_t a[kCap][kListMax];
 inline uint64_t bits[kCap][kWords];
 
 // ---- assignment, written by the assignment stage ----
-inline int32_t to[kMaxCount];        // agent holding each target, 0 when free
-inline int32_t seat[kCap];           // target held by each agent, -1 when none
-inline int32_t dist[kCap];           // layer of each agent in the current phase
-inline int32_t qu[kCap];             // agents in the order the layers reached them, free ones first
-inline int32_t roots;                // free agents at the head of qu
-inline int32_t tally[kCap + 1];      // agents per candidate count, for the greedy order
-inline uint64_t fresh[kWords];       // targets not yet reached in this phase
-inline uint64_t live[kCap][kWords];  // targets reached by each layer, not yet tried
-inline int32_t limit;                // layer at which the phase found a free target
-inline int32_t res;                  // agents seated in the scenario
+inline int32_t to[kMaxCount];    // agent holding each target, 0 when free
+inline int32_t seat[kCap];       // target held by each agent, -1 when none
+inline int32_t dist[kCap];       // layer of each agent in the current phase
+inline int32_t qu[kCap];         // agents in the order the layers reached them, free ones first
+inline int32_t roots;            // free agents at the head of qu
+inline int32_t tally[kCap + 1];  // agents per candidate count, for the greedy order
+inline uint64_t fresh[kWords];   // targets not yet reached in this phase
+inline uint64_t live[kCap]
+                    [kWords];  // targets reached by each layer, not yet tried; empty between phases
+inline int32_t tl[kMaxCount];  // layer that reached each target in the current phase
+inline int32_t limit;          // layer at which the phase found a free target
+inline int32_t res;            // agents seated in the scenario
 
 // ---- scratch of the certificate check ----
 inline uint64_t cover[kWords];  // targets in the cover
