@@ -283,7 +283,7 @@ template <class Kernel>
 [[gnu::always_inline]] inline void mark_rows() {
   for (int j = 1; j <= n; ++j) {
     ca[j] = 0;
-    std::memset(bits[j], 0, sizeof(uint64_t) * nw);
+    for (int w = 0; w < nw; ++w) bits[j][w] = 0;
     if (m > 0) mark_agent<Kernel>(j);
     if (ca[j] <= lim) to_list(j);
   }
@@ -343,7 +343,7 @@ static void fill_targets(uint64_t *set) {
 // Seats every agent on the first free target of its row, agents with fewer
 // candidates first: they have fewer ways to be seated later.
 static void seat_greedily() {
-  std::memset(tally, 0, sizeof(int32_t) * (m + 2));
+  std::fill(tally, tally + m + 2, 0);
   for (int32_t j = 1; j <= n; ++j) ++tally[ca[j] + 1];
   for (int32_t d = 1; d <= m + 1; ++d) tally[d] += tally[d - 1];
   for (int32_t j = 1; j <= n; ++j) qu[tally[ca[j]]++] = j;
@@ -397,6 +397,15 @@ int32_t match(int32_t j) {
   });
 }
 
+// Whether the greedy seating is already largest, plainly: every target is
+// taken, or every agent with a candidate is seated.
+static bool all_seated() {
+  if (res == m) return true;
+  for (int32_t j = 1; j <= n; ++j)
+    if (seat[j] < 0 && ca[j] > 0) return false;
+  return true;
+}
+
 // Empties live again for the next phase, touching only the targets that
 // this phase reached: O(V) however many layers it had.
 static void clear_layers() {
@@ -409,9 +418,10 @@ static void clear_layers() {
 
 void assign() {
   res = 0;
-  std::memset(to, 0, sizeof(int32_t) * m);
-  std::memset(seat + 1, -1, sizeof(int32_t) * n);
+  std::fill(to, to + m, 0);
+  std::fill(seat + 1, seat + n + 1, -1);
   seat_greedily();
+  if (all_seated()) return;
   for (bool more = layer(); more; more = layer()) {
     for (int32_t q = 0; q < roots; ++q)
       if (match(qu[q])) ++res;
