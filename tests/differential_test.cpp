@@ -59,21 +59,34 @@ struct Family {
 };
 std::ostream &operator<<(std::ostream &o, const Family &f) { return o << f.name; }
 
+struct Drawn {
+  int32_t budget;
+  std::vector<Agent> agents;
+  std::vector<Target> targets;
+};
+
+// A random scenario of family f, with speeds from min_speed and a budget in
+// [budget_lo, budget_hi]; loaded into the tables too.
+Drawn draw(std::mt19937 &rng, const Family &f, int min_speed, int budget_lo, int budget_hi) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  Drawn d{0, std::vector<Agent>(pick(0, f.max_agents)),
+          std::vector<Target>(pick(0, f.max_targets))};
+  for (Agent &p : d.agents)
+    p = {pick(-f.spread, f.spread), pick(-f.spread, f.spread), pick(min_speed, f.max_speed)};
+  for (Target &q : d.targets) q = {pick(-f.spread, f.spread), pick(-f.spread, f.spread)};
+  d.budget = pick(budget_lo, budget_hi);
+  load(d.budget, d.agents, d.targets);
+  return d;
+}
+
 class Small : public ::testing::TestWithParam<Family> {};
 
 TEST_P(Small, AgreesWithExhaustiveSearch) {
   const Family &f = GetParam();
   std::mt19937 rng(20261220);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int round = 0; round < 1500; ++round) {
-    std::vector<Agent> agents(pick(0, f.max_agents));
-    std::vector<Target> targets(pick(0, f.max_targets));
-    for (Agent &p : agents)
-      p = {pick(-f.spread, f.spread), pick(-f.spread, f.spread), pick(-f.max_speed, f.max_speed)};
-    for (Target &q : targets) q = {pick(-f.spread, f.spread), pick(-f.spread, f.spread)};
-    int32_t budget = pick(-3, 3);
-    load(budget, agents, targets);
-    ASSERT_EQ(solve_both(), brute_force(budget, agents, targets)) << "round " << round;
+    Drawn d = draw(rng, f, -f.max_speed, -3, 3);
+    ASSERT_EQ(solve_both(), brute_force(d.budget, d.agents, d.targets)) << "round " << round;
     ASSERT_FALSE(HasFailure()) << "round " << round;
   }
 }
@@ -89,14 +102,8 @@ class Medium : public ::testing::TestWithParam<Family> {};
 TEST_P(Medium, AgreesWithReference) {
   const Family &f = GetParam();
   std::mt19937 rng(7);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int round = 0; round < 40; ++round) {
-    std::vector<Agent> agents(pick(0, f.max_agents));
-    std::vector<Target> targets(pick(0, f.max_targets));
-    for (Agent &p : agents)
-      p = {pick(-f.spread, f.spread), pick(-f.spread, f.spread), pick(0, f.max_speed)};
-    for (Target &q : targets) q = {pick(-f.spread, f.spread), pick(-f.spread, f.spread)};
-    load(pick(1, 2), agents, targets);
+    draw(rng, f, 0, 1, 2);
     solve_both();
     ASSERT_FALSE(HasFailure()) << "round " << round;
   }
