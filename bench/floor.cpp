@@ -46,7 +46,7 @@ int main() {
   open_console(stdin, stdout, stderr);
   int32_t count = read_scenario_count();
   for (int64_t i = 1; i <= count; ++i) {
-    if (!read_scenario()) break;
+    if (!read_scenario(int32_t(i))) break;
     res = count_pairs();
     write_block(int32_t(i));
   }

@@ -12,9 +12,9 @@ void open_console(FILE *in, FILE *out, FILE *err);
 // Reads the scenario count; 0 after a fault.
 int32_t read_scenario_count();
 
-// Reads the next scenario into the input tables; false after a fault, which
-// has then been reported on standard error.
-bool read_scenario();
+// Reads scenario number i into the input tables; false after a fault, which
+// has then been reported, naming scenario i.
+bool read_scenario(int32_t i);
 
 // Queues the block of scenario i with the count in res.
 void write_block(int32_t i);

@@ -158,8 +158,8 @@ static int32_t read_count(const char *what) {
   return 0;
 }
 
-// Fills the input tables with one scenario; false after a fault.
-bool read_scenario() {
+bool read_scenario(int32_t i) {
+  scenario = i;
   t = ri("time budget");
   n = read_count("number of agents");
   for (int j = 1; j <= n; ++j) {
@@ -238,18 +238,17 @@ int run() {
   int32_t count = read_scenario_count();
   // 64 bits, so that a count of INT32_MAX cannot wrap the loop.
   for (int64_t i = 1; i <= count && !out_failed; ++i) {
-    scenario = int32_t(i);
-    if (!read_scenario()) break;
+    if (!read_scenario(int32_t(i))) break;
     build();
     assign();
 #ifndef NDEBUG
     if (!certify()) {
       std::fprintf(diag, "reachmatch: scenario %d: internal error: count not proven largest\n",
-                   scenario);
+                   int32_t(i));
       std::abort();
     }
 #endif
-    write_block(scenario);
+    write_block(int32_t(i));
   }
   return close_console();
 }

@@ -91,13 +91,12 @@ HOT void to_list(int j) {
     for (uint64_t v = bits[j][w]; v; v &= v - 1) a[j][e++] = uint16_t(w * 64 + std::countr_zero(v));
 }
 
-// ---- leaf kernel: which of up to 64 targets lie within a squared distance ----
-// Bit i of the result is set when target i of (fx, fy) has a double squared
-// distance from (qx, qy) of at most `below`. Reads fx and fy up to the next
-// multiple of 4, which the padding of tx and ty allows.
-
-// Each kernel is a type, so that the whole marking loop is compiled once for
-// each instruction set, with the kernel and the bit counts inlined.
+// ---- distance kernel: which of up to 64 targets lie within a squared distance ----
+// Bit i of within(...) is set when target i of (fx, fy) has a double squared
+// distance from (qx, qy) of at most `below`. It reads fx and fy up to the
+// next multiple of 4, which the padding of tx and ty allows. Each kernel is a
+// type, so that the whole marking loop is compiled once for each instruction
+// set, with the kernel and the bit counts inlined.
 
 HOT uint64_t low_bits(uint64_t mask, int len) {
   return len < 64 ? mask & ((uint64_t(1) << len) - 1) : mask;
@@ -205,8 +204,8 @@ static void index_targets() {
   double wide = double(x1 - x0 + 1), high = double(y1 - y0 + 1);
   // About kPerCell targets a cell, but cells not much narrower than a quarter
   // of a typical reach, so that a reach circle spans few grid rows.
-  double cells = std::max(1, m / kPerCell), reach = typical_reach();
-  if (reach > 0) cells = std::clamp(16 * wide * high / (reach * reach), 1.0, cells);
+  double cells = std::max(1, m / kPerCell), typical = typical_reach();
+  if (typical > 0) cells = std::clamp(16 * wide * high / (typical * typical), 1.0, cells);
   gw = int32_t(std::clamp(std::lround(std::sqrt(cells * wide / high)), 1l, long(cells)));
   gh = int32_t(std::clamp(std::lround(cells / gw), 1l, long(cells)));
   gx = x0, gy = y0;
@@ -292,9 +291,13 @@ template <class Kernel>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 [[gnu::target("avx2,popcnt")]] static void mark_rows_avx2() { mark_rows<Avx2>(); }
 static void mark_rows_sse2() { mark_rows<Sse2>(); }
-static void (*const mark_all)() = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")
-                                      ? mark_rows_avx2
-                                      : mark_rows_sse2;
+using Marking = void (*)();
+static Marking pick_marking() {
+  __builtin_cpu_init();  // this runs among the static initialisers
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? mark_rows_avx2
+                                                                            : mark_rows_sse2;
+}
+static const Marking mark_all = pick_marking();
 #else
 static void mark_all() { mark_rows<Plain>(); }
 #endif
