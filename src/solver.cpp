@@ -180,7 +180,7 @@ static int32_t cell_of(int k) { return int32_t((yy[k] - gy) / ch * gw + (xx[k] -
 
 // Median reach of the first agents, a sample enough to size the grid.
 static double typical_reach() {
-  double sample[63];
+  double sample[63] = {};
   int count = std::min(n, 63);
   for (int j = 1; j <= count; ++j) sample[j - 1] = std::sqrt(lo[j]);
   if (count == 0) return 0;
