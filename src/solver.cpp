@@ -419,16 +419,36 @@ static void clear_layers() {
     }
 }
 
+// Depth-first search from free agent j over any alternating path through the
+// targets still in fresh, each target tried once in a pass: after the layered
+// searches of a phase it finds further, longer paths for O(E) a pass.
+static int32_t detour(int32_t j) {
+  return scan(j, fresh, [j](int32_t k) {
+    drop(fresh, k);
+    if (to[k] != 0 && !detour(to[k])) return false;
+    to[k] = j, seat[j] = k;
+    return true;
+  });
+}
+
 void assign() {
   res = 0;
   std::fill(to, to + m, 0);
   std::fill(seat + 1, seat + n + 1, -1);
   seat_greedily();
   if (all_seated()) return;
+  // Detour passes cut the phases a lot in practice. They run in the first
+  // sqrt(V) phases only: from any seating, plain layered phases need
+  // O(sqrt(V)) more, so the whole stage stays O(E * sqrt(V)).
+  int32_t phase = 0, detour_phases = int32_t(std::sqrt(double(n + m))) + 1;
   for (bool more = layer(); more; more = layer()) {
     for (int32_t q = 0; q < roots; ++q)
       if (match(qu[q])) ++res;
     clear_layers();
+    if (++phase > detour_phases) continue;
+    fill_targets(fresh);
+    for (int32_t q = 0; q < roots; ++q)
+      if (seat[qu[q]] < 0 && detour(qu[q])) ++res;
   }
   clear_layers();
 }
