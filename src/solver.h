@@ -18,10 +18,10 @@ bool reach(int32_t j, int32_t k);
 // s, xx and yy. Exposed for the benchmark's floor probe.
 void scale();
 
-// Build stage. Reads t, n, m, x, y, s, xx, yy; writes the target index and
-// the candidate rows. Whole subtrees of targets that lie inside or outside an
-// agent's reach are taken or skipped at once; only targets in leaves that
-// its reach circle cuts are tested one by one.
+// Build stage. Reads t, n, m, x, y, s, xx, yy; writes the target grid and
+// the candidate rows. For each agent only the grid cells that its reach
+// circle can touch are tested, a run of cells wholly inside is taken at
+// once; at most n * m reach tests, far fewer when reaches are short.
 void build();
 
 // Depth-first step of one phase from agent j along the layers; 1 when j ends
@@ -32,7 +32,8 @@ int32_t match(int32_t j);
 // Assignment stage. Reads the candidate rows; writes to, seat and res, where
 // res is left as the size of a largest assignment of agents to reachable
 // targets. A greedy seating, then layered phases of shortest augmenting
-// paths: O(E * sqrt(V)) for E candidate pairs and V agents and targets.
+// paths, the first sqrt(V) of them followed by a detour pass for longer
+// ones: O(E * sqrt(V)) for E candidate pairs and V agents and targets.
 void assign();
 
 // Proves the assignment stage's result: the seating is an assignment over

@@ -59,11 +59,12 @@ inline int32_t qu[kCap];         // agents in the order the layers reached them,
 inline int32_t roots;            // free agents at the head of qu
 inline int32_t tally[kCap + 1];  // agents per candidate count, for the greedy order
 inline uint64_t fresh[kWords];   // targets not yet reached in this phase
-inline uint64_t live[kCap]
-                    [kWords];  // targets reached by each layer, not yet tried; empty between phases
-inline int32_t tl[kMaxCount];  // layer that reached each target in the current phase
-inline int32_t limit;          // layer at which the phase found a free target
-inline int32_t res;            // agents seated in the scenario
+inline int32_t tl[kMaxCount];    // layer that reached each target in the current phase
+inline int32_t limit;            // layer at which the phase found a free target
+inline int32_t res;              // agents seated in the scenario
+// Targets reached by each layer and not yet tried by a search; all empty
+// between phases, so that a phase clears only what it set.
+inline uint64_t live[kCap][kWords];
 
 // ---- scratch of the certificate check ----
 inline uint64_t cover[kWords];  // targets in the cover
