@@ -151,15 +151,19 @@ TEST(Assign, ReseatingExampleMovesFirstAgent) {
   EXPECT_EQ(to[1], 1);
 }
 
-// Targets at 2, 4, ..., 2 * kMaxCount on a line; agent j < kMaxCount stands
-// between targets j and j + 1, the last agent on target 1 alone, so the only
-// largest assignment shifts every agent: one path through all of them.
+// A chain that every seating method has to walk whole. Targets at x = 0 and
+// x = 2, 4, ..., 2 * (kMaxCount - 1); agent j (1 <= j < kMaxCount - 1) stands
+// between targets 2j and 2j + 2 and reaches both. One agent reaches only the
+// target at 0 and another the targets at 0 and 2, entered last. Every agent
+// can be seated, but only if the chain agents all move one target up: an
+// augmenting path through every agent, kMaxCount calls deep.
 void load_chain() {
   std::vector<Agent> agents;
   std::vector<Target> targets;
-  for (int k = 1; k <= kMaxCount; ++k) targets.push_back({2 * k, 0});
-  for (int j = 1; j < kMaxCount; ++j) agents.push_back({2 * j + 1, 0, 1});
-  agents.push_back({2, 0, 0});
+  for (int k = 0; k < kMaxCount; ++k) targets.push_back({2 * k, 0});
+  agents.push_back({-1, 0, 1});
+  for (int j = 1; j < kMaxCount - 1; ++j) agents.push_back({2 * j + 1, 0, 1});
+  agents.push_back({1, 0, 1});
   load(1, agents, targets);
 }
 
