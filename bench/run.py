@@ -138,8 +138,8 @@ def main():
         chart(prog, args.runs)
 
 
-def fmt(v, spec):
-    return "—".rjust(int(spec.split(".")[0])) if v is None else format(v, spec)
+def fmt(v, layout):
+    return "—".rjust(int(layout.split(".")[0])) if v is None else format(v, layout)
 
 
 def print_row(r, first):

@@ -157,4 +157,26 @@ TEST(Hard, BoundaryRing) {
   EXPECT_EQ(solve_both(), 150);
 }
 
+// Degenerate target layouts for the grid: one spot, one vertical line, one
+// horizontal line, each with agents scattered around at every distance.
+TEST(Hard, DegenerateTargetLayouts) {
+  std::mt19937 rng(11);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int layout = 0; layout < 3; ++layout) {
+    std::vector<Agent> agents;
+    std::vector<Target> targets;
+    for (int k = 0; k < 200; ++k) {
+      int along = pick(-500, 500);
+      targets.push_back(layout == 0   ? Target{7, 7}
+                        : layout == 1 ? Target{7, along}
+                                      : Target{along, 7});
+    }
+    for (int j = 0; j < 150; ++j)
+      agents.push_back({pick(-900, 900), pick(-900, 900), pick(0, 600)});
+    load(1, agents, targets);
+    solve_both();
+    ASSERT_FALSE(HasFailure()) << "layout " << layout;
+  }
+}
+
 }  // namespace
