@@ -157,6 +157,26 @@ TEST(Hard, BoundaryRing) {
   EXPECT_EQ(solve_both(), 150);
 }
 
+// Wide scenarios (coordinates far past 2^26, where doubles are not exact)
+// with targets exactly at the reach and one unit beyond: only the exact test
+// can tell them apart.
+TEST(Hard, WideBoundaryPairs) {
+  std::mt19937 rng(13);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<Agent> agents;
+  std::vector<Target> targets;
+  for (int j = 0; j < 120; ++j) {
+    int32_t k = pick(1, 1 << 27), cx = pick(-(1 << 30), 1 << 29), cy = pick(-(1 << 30), 1 << 29);
+    agents.push_back({cx, cy, 5 * k});
+    targets.push_back({cx + 3 * k, cy + 4 * k});      // exactly at the reach
+    targets.push_back({cx + 3 * k + 1, cy + 4 * k});  // one unit beyond
+  }
+  load(1, agents, targets);
+  int32_t count = solve_both();
+  ASSERT_FALSE(HasFailure());
+  EXPECT_GE(count, 100);
+}
+
 // Degenerate target layouts for the grid: one spot, one vertical line, one
 // horizontal line, each with agents scattered around at every distance.
 TEST(Hard, DegenerateTargetLayouts) {
