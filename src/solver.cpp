@@ -431,24 +431,32 @@ static int32_t detour(int32_t j) {
   });
 }
 
+// One detour pass from every free agent; whether it seated any.
+static bool detour_pass() {
+  bool seated = false;
+  fill_targets(fresh);
+  for (int32_t j = 1; j <= n; ++j)
+    if (seat[j] < 0 && ca[j] > 0 && detour(j)) ++res, seated = true;
+  return seated;
+}
+
 void assign() {
   res = 0;
   std::fill(to, to + m, 0);
   std::fill(seat + 1, seat + n + 1, -1);
   seat_greedily();
   if (all_seated()) return;
-  // Detour passes cut the phases a lot in practice. They run in the first
-  // sqrt(V) phases only: from any seating, plain layered phases need
+  // Detour passes cut the work a lot in practice: first as long as they seat
+  // anyone, then after the layered searches of each phase. There are at most
+  // sqrt(V) + 1 of them, and from any seating plain layered phases need only
   // O(sqrt(V)) more, so the whole stage stays O(E * sqrt(V)).
-  int32_t phase = 0, detour_phases = int32_t(std::sqrt(double(n + m))) + 1;
+  int32_t passes = int32_t(std::sqrt(double(n + m))) + 1;
+  while (passes > 0 && detour_pass()) --passes;
   for (bool more = layer(); more; more = layer()) {
     for (int32_t q = 0; q < roots; ++q)
       if (match(qu[q])) ++res;
     clear_layers();
-    if (++phase > detour_phases) continue;
-    fill_targets(fresh);
-    for (int32_t q = 0; q < roots; ++q)
-      if (seat[qu[q]] < 0 && detour(qu[q])) ++res;
+    if (passes > 0) detour_pass(), --passes;
   }
   clear_layers();
 }
