@@ -350,12 +350,12 @@ static void seat_greedily() {
   for (int32_t j = 1; j <= n; ++j) ++tally[ca[j] + 1];
   for (int32_t d = 1; d <= m + 1; ++d) tally[d] += tally[d - 1];
   for (int32_t j = 1; j <= n; ++j) qu[tally[ca[j]]++] = j;
-  fill_targets(fresh);  // here: the free targets
+  fill_targets(vacant);
   for (int32_t q = 0; q < n; ++q) {
     int32_t j = qu[q];
-    scan(j, fresh, [j](int32_t k) {
+    scan(j, vacant, [j](int32_t k) {
       to[k] = j, seat[j] = k, ++res;
-      drop(fresh, k);
+      drop(vacant, k);
       return true;
     });
   }
@@ -394,7 +394,10 @@ int32_t match(int32_t j) {
   uint64_t *candidates = live[level];
   return scan(j, candidates, [j, level, candidates](int32_t k) {
     drop(candidates, k);  // its holder, if any, is entered now and never again this phase
-    if (to[k] != 0 && (level == limit || !match(to[k]))) return false;
+    if (to[k] == 0)
+      drop(vacant, k);
+    else if (level == limit || !match(to[k]))
+      return false;
     to[k] = j, seat[j] = k;
     return true;
   });
@@ -422,22 +425,30 @@ static void clear_layers() {
 // Depth-first search from free agent j over any alternating path through the
 // targets still in fresh, each target tried once in a pass: after the layered
 // searches of a phase it finds further, longer paths for O(E) a pass.
+// A free target of its own row, when there is one, is taken before any
+// deeper search: one search alone could otherwise use up a dense scenario.
 static int32_t detour(int32_t j) {
-  return scan(j, fresh, [j](int32_t k) {
+  auto take = [j](int32_t k) {
     drop(fresh, k);
-    if (to[k] != 0 && !detour(to[k])) return false;
+    if (to[k] == 0)
+      drop(vacant, k);
+    else if (!detour(to[k]))
+      return false;
     to[k] = j, seat[j] = k;
     return true;
-  });
+  };
+  return scan(j, vacant, take) || scan(j, fresh, take);
 }
 
-// One detour pass from every free agent; whether it seated any.
+// One detour pass from every free agent with a candidate; whether it seated
+// at least an eighth of them.
 static bool detour_pass() {
-  bool seated = false;
+  int32_t tried = 0, seated = 0;
   fill_targets(fresh);
   for (int32_t j = 1; j <= n; ++j)
-    if (seat[j] < 0 && ca[j] > 0 && detour(j)) ++res, seated = true;
-  return seated;
+    if (seat[j] < 0 && ca[j] > 0) ++tried, seated += detour(j);
+  res += seated;
+  return 8 * seated >= tried;
 }
 
 void assign() {
@@ -447,16 +458,19 @@ void assign() {
   seat_greedily();
   if (all_seated()) return;
   // Detour passes cut the work a lot in practice: first as long as they seat
-  // anyone, then after the layered searches of each phase. There are at most
+  // enough, then after the layered searches of each phase. There are at most
   // sqrt(V) + 1 of them, and from any seating plain layered phases need only
   // O(sqrt(V)) more, so the whole stage stays O(E * sqrt(V)).
   int32_t passes = int32_t(std::sqrt(double(n + m))) + 1;
-  while (passes > 0 && detour_pass()) --passes;
+  for (bool worth = true; worth && passes > 0; --passes) worth = detour_pass();
   for (bool more = layer(); more; more = layer()) {
     for (int32_t q = 0; q < roots; ++q)
       if (match(qu[q])) ++res;
     clear_layers();
-    if (passes > 0) detour_pass(), --passes;
+    if (passes > 0) {
+      detour_pass();
+      --passes;
+    }
   }
   clear_layers();
 }

@@ -58,7 +58,8 @@ inline int32_t dist[kCap];       // layer of each agent in the current phase
 inline int32_t qu[kCap];         // agents in the order the layers reached them, free ones first
 inline int32_t roots;            // free agents at the head of qu
 inline int32_t tally[kCap + 1];  // agents per candidate count, for the greedy order
-inline uint64_t fresh[kWords];   // targets not yet reached in this pass; free ones when greedy
+inline uint64_t vacant[kWords];  // free targets
+inline uint64_t fresh[kWords];   // targets not yet reached in this phase or pass
 inline int32_t tl[kMaxCount];    // layer that reached each target in the current phase
 inline int32_t limit;            // layer at which the phase found a free target
 inline int32_t res;              // agents seated in the scenario
