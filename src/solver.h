@@ -31,9 +31,10 @@ int32_t match(int32_t j);
 
 // Assignment stage. Reads the candidate rows; writes to, seat and res, where
 // res is left as the size of a largest assignment of agents to reachable
-// targets. A greedy seating, then layered phases of shortest augmenting
-// paths, the first sqrt(V) of them followed by a detour pass for longer
-// ones: O(E * sqrt(V)) for E candidate pairs and V agents and targets.
+// targets. A greedy seating, depth-first detour passes while they pay, then
+// layered phases of shortest augmenting paths, with at most sqrt(V) + 1
+// detour passes in all: O(E * sqrt(V)) for E candidate pairs and V agents
+// and targets.
 void assign();
 
 // Proves the assignment stage's result: the seating is an assignment over
