@@ -64,9 +64,11 @@ void scale() {
 // Inlined into each instruction-set version of the marking loop.
 #define HOT [[gnu::always_inline]] static inline
 
-// Sets the bits [b, e) of a bitset row.
-HOT void set_range(uint64_t *row, int b, int e) {
+// Sets the bits [b, e) of agent j's bitset row.
+HOT void set_range(int j, int b, int e) {
+  uint64_t *row = bits[j];
   int wb = b >> 6, we = (e - 1) >> 6;
+  used0[j] = std::min(used0[j], wb), used1[j] = std::max(used1[j], we);
   uint64_t first = ~uint64_t(0) << (b & 63), last = ~uint64_t(0) >> (63 - ((e - 1) & 63));
   if (wb == we) {
     row[wb] |= first & last;
@@ -77,18 +79,27 @@ HOT void set_range(uint64_t *row, int b, int e) {
   row[we] |= last;
 }
 
-// Sets the bits b + i of a bitset row for the set bits i of `mask`.
-HOT void set_mask(uint64_t *row, int b, uint64_t mask) {
-  int shift = b & 63;
-  row[b >> 6] |= mask << shift;
-  if (shift != 0) row[(b >> 6) + 1] |= mask >> (64 - shift);
+// Sets the bits b + i of agent j's bitset row for the set bits i of `mask`.
+HOT void set_mask(int j, int b, uint64_t mask) {
+  uint64_t *row = bits[j];
+  int shift = b & 63, w = b >> 6;
+  row[w] |= mask << shift;
+  used0[j] = std::min(used0[j], w), used1[j] = std::max(used1[j], w);
+  if (shift != 0 && (mask >> (64 - shift)) != 0) {
+    row[w + 1] |= mask >> (64 - shift);
+    used1[j] = std::max(used1[j], w + 1);
+  }
 }
 
-// Turns bitset row j into a list row; its length ca[j] is known.
+// Turns bitset row j into a list row (its length ca[j] is known) and
+// clears the words it used.
 HOT void to_list(int j) {
   int e = 0;
-  for (int w = 0; w < nw; ++w)
+  for (int w = used0[j]; w <= used1[j]; ++w) {
     for (uint64_t v = bits[j][w]; v; v &= v - 1) a[j][e++] = uint16_t(w * 64 + std::countr_zero(v));
+    bits[j][w] = 0;
+  }
+  used0[j] = kWords, used1[j] = -1;
 }
 
 // ---- distance kernel: which of up to 64 targets lie within a squared distance ----
@@ -159,7 +170,7 @@ template <class Kernel>
         if (reach(j, order[b + i])) sure |= uint64_t(1) << i;
       }
     if (sure) {
-      set_mask(bits[j], b, sure);
+      set_mask(j, b, sure);
       ca[j] += std::popcount(sure);
     }
   }
@@ -227,7 +238,7 @@ template <class Kernel>
 [[gnu::always_inline]] inline void mark_agent(int j) {
   if (m <= 64) return mark_span<Kernel>(j, 0, m);  // one kernel call beats any index
   if (rect_within(j, gx, gx + gw * cw - 1, gy, gy + gh * ch - 1)) {
-    set_range(bits[j], 0, m);
+    set_range(j, 0, m);
     ca[j] = m;
     return;
   }
@@ -270,7 +281,7 @@ template <class Kernel>
     }
     mark_span<Kernel>(j, start[c0], start[i0]);
     if (start[i1 + 1] > start[i0]) {
-      set_range(bits[j], start[i0], start[i1 + 1]);
+      set_range(j, start[i0], start[i1 + 1]);
       ca[j] += start[i1 + 1] - start[i0];
     }
     mark_span<Kernel>(j, start[i1 + 1], start[c1 + 1]);
@@ -280,11 +291,16 @@ template <class Kernel>
 // Fills every row: as a bitset first, turned into a list when short.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_rows() {
+  std::fill(tdeg, tdeg + m, 0);
   for (int j = 1; j <= n; ++j) {
     ca[j] = 0;
-    for (int w = 0; w < nw; ++w) bits[j][w] = 0;
+    for (int w = used0[j]; w <= used1[j]; ++w) bits[j][w] = 0;  // an earlier bitset row
+    used0[j] = kWords, used1[j] = -1;
     if (m > 0) mark_agent<Kernel>(j);
-    if (ca[j] <= lim) to_list(j);
+    if (ca[j] <= lim) {
+      to_list(j);
+      for (int e = 0; e < ca[j]; ++e) ++tdeg[a[j][e]];
+    }
   }
 }
 
@@ -343,8 +359,10 @@ static void fill_targets(uint64_t *set) {
   for (int32_t w = 0; w < nw; ++w) set[w] = word_of_targets(w);
 }
 
-// Seats every agent on the first free target of its row, agents with fewer
-// candidates first: they have fewer ways to be seated later.
+// Seats agents greedily, those with fewer candidates first: they have fewer
+// ways to be seated later. A list row takes the free target that the fewest
+// agents still to come list; a bitset row, of an agent with many ways, the
+// first free one.
 static void seat_greedily() {
   std::fill(tally, tally + m + 2, 0);
   for (int32_t j = 1; j <= n; ++j) ++tally[ca[j] + 1];
@@ -353,11 +371,22 @@ static void seat_greedily() {
   fill_targets(vacant);
   for (int32_t q = 0; q < n; ++q) {
     int32_t j = qu[q];
-    scan(j, vacant, [j](int32_t k) {
-      to[k] = j, seat[j] = k, ++res;
-      drop(vacant, k);
-      return true;
-    });
+    if (ca[j] > lim) {
+      scan(j, vacant, [j](int32_t k) {
+        to[k] = j, seat[j] = k, ++res;
+        drop(vacant, k);
+        return true;
+      });
+      continue;
+    }
+    // A list row: the free target wanted by the fewest agents still to come.
+    int32_t best = -1;
+    for (int32_t e = 0; e < ca[j]; ++e) {
+      int32_t k = a[j][e];
+      --tdeg[k];
+      if (has(vacant, k) && (best < 0 || tdeg[k] < tdeg[best])) best = k;
+    }
+    if (best >= 0) to[best] = j, seat[j] = best, ++res, drop(vacant, best);
   }
 }
 

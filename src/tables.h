@@ -49,7 +49,12 @@ inline int32_t nw;   // words of a bitset row: (m + 63) / 64
 inline int32_t lim;  // longest list row: 4 * nw
 inline int32_t ca[kCap];
 inline uint16_t a[kCap][kListMax];
+// Words of bits[j] outside [used0[j], used1[j]] are zero, so that a row is
+// cleared, and a short one turned into a list, at the cost of what it used.
 inline uint64_t bits[kCap][kWords];
+inline int32_t used0[kCap], used1[kCap];
+inline int32_t
+    tdeg[kMaxCount];  // agents with a list row listing each target, for the greedy seating
 
 // ---- assignment, written by the assignment stage ----
 inline int32_t to[kMaxCount];    // agent holding each target, 0 when free

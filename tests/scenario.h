@@ -63,5 +63,6 @@ inline void load_lists(int32_t targets, const std::vector<std::vector<int32_t>> 
     }
     std::memset(bits[j], 0, sizeof bits[j]);
     for (int32_t k : row) bits[j][k >> 6] |= uint64_t(1) << (k & 63);
+    used0[j] = 0, used1[j] = kWords - 1;  // so that the next build clears it
   }
 }
