@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "reference.h"
@@ -175,6 +176,46 @@ TEST(Hard, WideBoundaryPairs) {
   int32_t count = solve_both();
   ASSERT_FALSE(HasFailure());
   EXPECT_GE(count, 100);
+}
+
+// Largest assignment of arbitrary rows by plain augmenting searches, for
+// rows that no geometry produces.
+int plain_count(int targets, const std::vector<std::vector<int32_t>> &rows) {
+  std::vector<int> holder(size_t(targets), -1);
+  std::vector<char> seen;
+  std::function<bool(int)> search = [&](int j) {
+    for (int32_t k : rows[size_t(j)]) {
+      if (seen[size_t(k)]) continue;
+      seen[size_t(k)] = 1;
+      if (holder[size_t(k)] < 0 || search(holder[size_t(k)])) return holder[size_t(k)] = j, true;
+    }
+    return false;
+  };
+  int count = 0;
+  for (size_t j = 0; j < rows.size(); ++j) {
+    seen.assign(size_t(targets), 0);
+    count += search(int(j));
+  }
+  return count;
+}
+
+// Random rows of every density, list and bitset rows mixed, run back to back.
+TEST(Assign, ArbitraryRowsAgreeWithPlainSearch) {
+  std::mt19937 rng(17);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 300; ++round) {
+    int agents = pick(0, 250), targets = pick(0, 250), density = pick(0, 100);
+    std::vector<std::vector<int32_t>> rows(static_cast<size_t>(agents));
+    for (auto &row : rows) {
+      int bound = pick(0, 3) == 0 ? targets : std::min(targets, pick(1, 8));  // some rows short
+      for (int k = 0; k < bound; ++k)
+        if (pick(0, 99) < density) row.push_back(k);
+    }
+    load_lists(targets, rows);
+    assign();
+    ASSERT_EQ(res, plain_count(targets, rows)) << "round " << round;
+    ASSERT_TRUE(certify()) << "round " << round;
+  }
 }
 
 // Degenerate target layouts for the grid: one spot, one vertical line, one
