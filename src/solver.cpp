@@ -18,14 +18,17 @@ __extension__ typedef unsigned __int128 u128;
 
 static uint64_t magnitude(int64_t v) { return v < 0 ? uint64_t(-v) : uint64_t(v); }
 
+// Reach of agent j, |t * s[j]|: at most 2^31 * 2^31 = 2^62, exact in 64 bits.
+static uint64_t radius(int32_t j) { return magnitude(t) * magnitude(s[j]); }
+
 // ============================ build stage ===================================
 
 bool reach(int32_t j, int32_t k) {
   // Coordinate differences of 32-bit values need 33 bits, so their squares
-  // need 66 bits; |t * s| <= 2^62 squared needs 124. Both fit in 128 bits.
+  // need 66 bits; the reach (<= 2^62) squared needs 124. Both fit in 128 bits.
   uint64_t dx = magnitude(int64_t(x[j]) - xx[k]);
   uint64_t dy = magnitude(int64_t(y[j]) - yy[k]);
-  uint64_t r = magnitude(t) * magnitude(s[j]);
+  uint64_t r = radius(j);
   return hypot2<u128>(dx, dy) <= u128(r) * r;
 }
 
@@ -48,7 +51,7 @@ void scale() {
   constexpr double kExact = 9007199254740992.0;  // 2^53
   bool narrow = std::max(x1 - x0, y1 - y0) < (int64_t(1) << 26);
   for (int j = 1; j <= n; ++j) {
-    uint64_t r = magnitude(t) * magnitude(s[j]);
+    uint64_t r = radius(j);
     px[j] = x[j], py[j] = y[j];
     if (narrow) {
       u128 r2 = u128(r) * r;
@@ -182,7 +185,7 @@ template <class Kernel>
 HOT bool rect_within(int j, int64_t X0, int64_t X1, int64_t Y0, int64_t Y1) {
   uint64_t fx = std::max(magnitude(X0 - x[j]), magnitude(X1 - x[j]));
   uint64_t fy = std::max(magnitude(Y0 - y[j]), magnitude(Y1 - y[j]));
-  uint64_t r = magnitude(t) * magnitude(s[j]);
+  uint64_t r = radius(j);
   return hypot2<u128>(fx, fy) <= u128(r) * r;
 }
 
