@@ -18,16 +18,16 @@ static double fx[kCap], fy[kCap];  // targets as double, input order
 __attribute__((target_clones("avx2", "default")))
 #endif
 static int32_t
-count_within(double qx, double qy, double limit) {
+count_within(double qx, double qy, double bound) {
   int32_t within = 0;
-  for (int k = 1; k <= m; ++k) within += hypot2(fx[k] - qx, fy[k] - qy) <= limit;
+  for (int k = 1; k <= m; ++k) within += hypot2(fx[k] - qx, fy[k] - qy) <= bound;
   return within;
 }
 
 // Reachable pairs of the scenario: the sure ones, then the exact test for
 // the thin band between the two thresholds (empty in narrow scenarios).
 static int32_t count_pairs() {
-  scale();
+  set_thresholds();
   for (int k = 1; k <= m; ++k) fx[k] = xx[k], fy[k] = yy[k];
   int32_t pairs = 0;
   for (int j = 1; j <= n; ++j) {
@@ -42,13 +42,9 @@ static int32_t count_pairs() {
   return pairs;
 }
 
+static void solve(int32_t) { res = count_pairs(); }
+
 int main() {
   open_console(stdin, stdout, stderr);
-  int32_t count = read_scenario_count();
-  for (int64_t i = 1; i <= count; ++i) {
-    if (!read_scenario(int32_t(i))) break;
-    res = count_pairs();
-    write_block(int32_t(i));
-  }
-  return close_console();
+  return run(solve);
 }

@@ -22,6 +22,7 @@ void write_block(int32_t i);
 // Writes what is queued; the exit status: 0, or 1 after any fault.
 int close_console();
 
-// The whole program: reads every scenario, solves it and writes its block;
+// The scenario loop of the program and of the tools: reads every scenario,
+// calls solve(i) on it, which leaves its count in res, and writes its block;
 // returns the exit status.
-int run();
+int run(void (*solve)(int32_t scenario));

@@ -16,7 +16,7 @@ bool reach(int32_t j, int32_t k);
 
 // First step of the build stage: fills px, py, lo and hi from t, n, m, x, y,
 // s, xx and yy. Exposed for the benchmark's floor probe.
-void scale();
+void set_thresholds();
 
 // Build stage. Reads t, n, m, x, y, s, xx, yy; writes the target grid and
 // the candidate rows. For each agent only the grid cells that its reach

@@ -41,20 +41,18 @@ inline double lo[kCap], hi[kCap];
 
 // ---- candidate rows, written by the build stage ----
 // Row j holds the ca[j] targets that agent j can reach. A row of at most
-// lim entries is a list in a[j]; a longer one is a bitset of nw words in
+// list_cap entries is a list in a[j]; a longer one is a bitset of nw words in
 // bits[j], so walking a row never costs more than its length.
 constexpr int kWords = (kMaxCount + 63) / 64;
 constexpr int kListMax = 4 * kWords;
-inline int32_t nw;   // words of a bitset row: (m + 63) / 64
-inline int32_t lim;  // longest list row: 4 * nw
+inline int32_t nw;        // words of a bitset row: (m + 63) / 64
+inline int32_t list_cap;  // longest list row: 4 * nw
 inline int32_t ca[kCap];
 inline uint16_t a[kCap][kListMax];
 // Words of bits[j] outside [used0[j], used1[j]] are zero, so that a row is
 // cleared, and a short one turned into a list, at the cost of what it used.
 inline uint64_t bits[kCap][kWords];
 inline int32_t used0[kCap], used1[kCap];
-inline int32_t
-    tdeg[kMaxCount];  // agents with a list row listing each target, for the greedy seating
 
 // ---- assignment, written by the assignment stage ----
 inline int32_t to[kMaxCount];    // agent holding each target, 0 when free
@@ -62,11 +60,12 @@ inline int32_t seat[kCap];       // target held by each agent, -1 when none
 inline int32_t dist[kCap];       // layer of each agent in the current phase
 inline int32_t qu[kCap];         // agents in the order the layers reached them, free ones first
 inline int32_t roots;            // free agents at the head of qu
+inline int32_t tdeg[kMaxCount];  // agents still to seat whose list row lists each target
 inline int32_t tally[kCap + 1];  // agents per candidate count, for the greedy order
 inline uint64_t vacant[kWords];  // free targets
 inline uint64_t fresh[kWords];   // targets not yet reached in this phase or pass
 inline int32_t tl[kMaxCount];    // layer that reached each target in the current phase
-inline int32_t limit;            // layer at which the phase found a free target
+inline int32_t found_at;         // layer at which the phase found a free target
 inline int32_t res;              // agents seated in the scenario
 // Targets reached by each layer and not yet tried by a search; all empty
 // between phases, so that a phase clears only what it set.

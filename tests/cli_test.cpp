@@ -131,7 +131,7 @@ TEST_P(Cli, ExactOutputErrorAndStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Cli, ::testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &tp) { return std::string(tp.param.name); });
 
 TEST(CliLimits, LargestCountsAreAccepted) {
   // 3009 agents standing still, each on a target of its own.

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Families, Small,
                          ::testing::Values(Family{"tiny", 4, 4, 3, 2}, Family{"sparse", 8, 8, 8, 1},
                                            Family{"dense", 8, 8, 3, 3},
                                            Family{"lopsided", 12, 5, 4, 2}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &tp) { return std::string(tp.param.name); });
 
 class Medium : public ::testing::TestWithParam<Family> {};
 
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Families, Medium,
                                            Family{"surplus", 300, 120, 50, 60},
                                            Family{"few_agents", 60, 400, 200, 80},
                                            Family{"wide", 200, 200, 2000000000, 400000000}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &tp) { return std::string(tp.param.name); });
 
 // Shapes that defeat greedy seating or force long alternating paths.
 TEST(Hard, NestedReachInShuffledOrder) {

@@ -34,7 +34,7 @@ inline void load(int32_t budget, const std::vector<Agent> &agents,
 
 // Whether target k (solver numbering, from 0) is in row j.
 inline bool in_row(int j, int k) {
-  if (ca[j] > lim) return bits[j][k >> 6] >> (k & 63) & 1;
+  if (ca[j] > list_cap) return bits[j][k >> 6] >> (k & 63) & 1;
   return std::find(a[j], a[j] + ca[j], k) != a[j] + ca[j];
 }
 
@@ -53,11 +53,11 @@ inline void load_lists(int32_t targets, const std::vector<std::vector<int32_t>> 
   n = int32_t(lists.size());
   m = targets;
   nw = (m + 63) / 64;
-  lim = 4 * nw;
+  list_cap = 4 * nw;
   for (int j = 1; j <= n; ++j) {
     const std::vector<int32_t> &row = lists[j - 1];
     ca[j] = int32_t(row.size());
-    if (ca[j] <= lim) {
+    if (ca[j] <= list_cap) {
       std::copy(row.begin(), row.end(), a[j]);
       continue;
     }

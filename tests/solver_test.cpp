@@ -59,7 +59,7 @@ TEST_P(ReachTest, MatchesExactDistance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReachTest, ::testing::ValuesIn(kReach),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &tp) { return std::string(tp.param.name); });
 
 TEST(Build, RowsHoldExactlyTheReachableTargets) {
   // A larger scenario first: its stale rows must not leak into the second.
@@ -78,9 +78,9 @@ TEST(Build, LongRowsBecomeBitsetsWithTheSameTargets) {
   for (int k = 1; k <= 300; ++k) targets.push_back({k, 0});
   load(1, {{150, 0, 1000}, {0, 0, 250}, {10, 0, 1}}, targets);
   build();
-  EXPECT_GT(ca[1], lim);
-  EXPECT_GT(ca[2], lim);
-  EXPECT_LE(ca[3], lim);
+  EXPECT_GT(ca[1], list_cap);
+  EXPECT_GT(ca[2], list_cap);
+  EXPECT_LE(ca[3], list_cap);
   std::vector<int32_t> upto250;
   for (int k = 1; k <= 250; ++k) upto250.push_back(k);
   EXPECT_EQ(ca[1], 300);
@@ -142,7 +142,7 @@ TEST_P(AssignTest, FindsLargestAssignment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssignTest, ::testing::ValuesIn(kAssign),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &tp) { return std::string(tp.param.name); });
 
 TEST(Assign, ReseatingExampleMovesFirstAgent) {
   load_lists(2, {{0, 1}, {0}});

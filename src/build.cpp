@@ -1,11 +1,11 @@
-#include "solver.h"
-
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "solver.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -32,7 +32,7 @@ bool reach(int32_t j, int32_t k) {
   return hypot2<u128>(dx, dy) <= u128(r) * r;
 }
 
-void scale() {
+void set_thresholds() {
   int64_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
   for (int j = 1; j <= n; ++j) {
     x0 = std::min<int64_t>(x0, x[j]), x1 = std::max<int64_t>(x1, x[j]);
@@ -65,10 +65,10 @@ void scale() {
 }
 
 // Inlined into each instruction-set version of the marking loop.
-#define HOT [[gnu::always_inline]] static inline
+#define FORCE_INLINE [[gnu::always_inline]] static inline
 
 // Sets the bits [b, e) of agent j's bitset row.
-HOT void set_range(int j, int b, int e) {
+FORCE_INLINE void set_range(int j, int b, int e) {
   uint64_t *row = bits[j];
   int wb = b >> 6, we = (e - 1) >> 6;
   used0[j] = std::min(used0[j], wb), used1[j] = std::max(used1[j], we);
@@ -83,7 +83,7 @@ HOT void set_range(int j, int b, int e) {
 }
 
 // Sets the bits b + i of agent j's bitset row for the set bits i of `mask`.
-HOT void set_mask(int j, int b, uint64_t mask) {
+FORCE_INLINE void set_mask(int j, int b, uint64_t mask) {
   uint64_t *row = bits[j];
   int shift = b & 63, w = b >> 6;
   row[w] |= mask << shift;
@@ -96,7 +96,7 @@ HOT void set_mask(int j, int b, uint64_t mask) {
 
 // Turns bitset row j into a list row (its length ca[j] is known) and
 // clears the words it used.
-HOT void to_list(int j) {
+FORCE_INLINE void to_list(int j) {
   int e = 0;
   for (int w = used0[j]; w <= used1[j]; ++w) {
     for (uint64_t v = bits[j][w]; v; v &= v - 1) a[j][e++] = uint16_t(w * 64 + std::countr_zero(v));
@@ -112,7 +112,7 @@ HOT void to_list(int j) {
 // type, so that the whole marking loop is compiled once for each instruction
 // set, with the kernel and the bit counts inlined.
 
-HOT uint64_t low_bits(uint64_t mask, int len) {
+FORCE_INLINE uint64_t low_bits(uint64_t mask, int len) {
   return len < 64 ? mask & ((uint64_t(1) << len) - 1) : mask;
 }
 
@@ -130,13 +130,13 @@ struct Plain {
 struct Sse2 {
   [[gnu::always_inline]] static uint64_t within(const double *fx, const double *fy, int len,
                                                 double qx, double qy, double below) {
-    __m128d cx = _mm_set1_pd(qx), cy = _mm_set1_pd(qy), limit = _mm_set1_pd(below);
+    __m128d cx = _mm_set1_pd(qx), cy = _mm_set1_pd(qy), bound = _mm_set1_pd(below);
     uint64_t mask = 0;
     for (int i = 0; i < len; i += 2) {
       __m128d dx = _mm_sub_pd(_mm_loadu_pd(fx + i), cx);
       __m128d dy = _mm_sub_pd(_mm_loadu_pd(fy + i), cy);
       __m128d d = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-      mask |= uint64_t(_mm_movemask_pd(_mm_cmple_pd(d, limit))) << i;
+      mask |= uint64_t(_mm_movemask_pd(_mm_cmple_pd(d, bound))) << i;
     }
     return low_bits(mask, len);
   }
@@ -145,13 +145,13 @@ struct Sse2 {
 struct Avx2 {
   [[gnu::target("avx2")]] static uint64_t within(const double *fx, const double *fy, int len,
                                                  double qx, double qy, double below) {
-    __m256d cx = _mm256_set1_pd(qx), cy = _mm256_set1_pd(qy), limit = _mm256_set1_pd(below);
+    __m256d cx = _mm256_set1_pd(qx), cy = _mm256_set1_pd(qy), bound = _mm256_set1_pd(below);
     uint64_t mask = 0;
     for (int i = 0; i < len; i += 4) {
       __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(fx + i), cx);
       __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(fy + i), cy);
       __m256d d = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-      mask |= uint64_t(_mm256_movemask_pd(_mm256_cmp_pd(d, limit, _CMP_LE_OQ))) << i;
+      mask |= uint64_t(_mm256_movemask_pd(_mm256_cmp_pd(d, bound, _CMP_LE_OQ))) << i;
     }
     return low_bits(mask, len);
   }
@@ -182,7 +182,7 @@ template <class Kernel>
 // Whether the whole rectangle [X0, X1] x [Y0, Y1] lies within agent j's
 // reach, exactly: its farthest corner does. Differences of these bounds need
 // 35 bits, their squares 70: 128 bits hold them.
-HOT bool rect_within(int j, int64_t X0, int64_t X1, int64_t Y0, int64_t Y1) {
+FORCE_INLINE bool rect_within(int j, int64_t X0, int64_t X1, int64_t Y0, int64_t Y1) {
   uint64_t fx = std::max(magnitude(X0 - x[j]), magnitude(X1 - x[j]));
   uint64_t fy = std::max(magnitude(Y0 - y[j]), magnitude(Y1 - y[j]));
   uint64_t r = radius(j);
@@ -294,16 +294,12 @@ template <class Kernel>
 // Fills every row: as a bitset first, turned into a list when short.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_rows() {
-  std::fill(tdeg, tdeg + m, 0);
   for (int j = 1; j <= n; ++j) {
     ca[j] = 0;
     for (int w = used0[j]; w <= used1[j]; ++w) bits[j][w] = 0;  // an earlier bitset row
     used0[j] = kWords, used1[j] = -1;
     if (m > 0) mark_agent<Kernel>(j);
-    if (ca[j] <= lim) {
-      to_list(j);
-      for (int e = 0; e < ca[j]; ++e) ++tdeg[a[j][e]];
-    }
+    if (ca[j] <= list_cap) to_list(j);
   }
 }
 
@@ -322,255 +318,9 @@ static void mark_all() { mark_rows<Plain>(); }
 #endif
 
 void build() {
-  scale();
+  set_thresholds();
   index_targets();
   nw = (m + 63) / 64;
-  lim = 4 * nw;
+  list_cap = 4 * nw;
   mark_all();
-}
-
-// ========================== assignment stage ================================
-
-static bool has(const uint64_t *set, int32_t k) { return set[k >> 6] >> (k & 63) & 1; }
-static void drop(uint64_t *set, int32_t k) { set[k >> 6] &= ~(uint64_t(1) << (k & 63)); }
-
-// Calls f(k) for the targets k of row j that are in `set` at the moment they
-// come up, in increasing order, until f returns true; returns whether it did.
-// A list row costs its length, a bitset row nw words plus its members in set.
-template <class F>
-static bool scan(int32_t j, const uint64_t *set, F f) {
-  if (ca[j] <= lim) {
-    for (int32_t e = 0; e < ca[j]; ++e)
-      if (has(set, a[j][e]) && f(int32_t(a[j][e]))) return true;
-    return false;
-  }
-  for (int32_t w = 0; w < nw; ++w)
-    for (uint64_t v = bits[j][w] & set[w]; v; v &= v - 1) {
-      int32_t k = w * 64 + std::countr_zero(v);
-      if (has(set, k) && f(k)) return true;
-    }
-  return false;
-}
-
-// Word w of the set of targets 0..m-1.
-static uint64_t word_of_targets(int32_t w) {
-  return w == nw - 1 && (m & 63) ? (uint64_t(1) << (m & 63)) - 1 : ~uint64_t(0);
-}
-
-// Fills `set` with targets 0..m-1.
-static void fill_targets(uint64_t *set) {
-  for (int32_t w = 0; w < nw; ++w) set[w] = word_of_targets(w);
-}
-
-// Seats agents greedily, those with fewer candidates first: they have fewer
-// ways to be seated later. A list row takes the free target that the fewest
-// agents still to come list; a bitset row, of an agent with many ways, the
-// first free one.
-static void seat_greedily() {
-  std::fill(tally, tally + m + 2, 0);
-  for (int32_t j = 1; j <= n; ++j) ++tally[ca[j] + 1];
-  for (int32_t d = 1; d <= m + 1; ++d) tally[d] += tally[d - 1];
-  for (int32_t j = 1; j <= n; ++j) qu[tally[ca[j]]++] = j;
-  fill_targets(vacant);
-  for (int32_t q = 0; q < n; ++q) {
-    int32_t j = qu[q];
-    if (ca[j] > lim) {
-      scan(j, vacant, [j](int32_t k) {
-        to[k] = j, seat[j] = k, ++res;
-        drop(vacant, k);
-        return true;
-      });
-      continue;
-    }
-    // A list row: the free target wanted by the fewest agents still to come.
-    int32_t best = -1;
-    for (int32_t e = 0; e < ca[j]; ++e) {
-      int32_t k = a[j][e];
-      --tdeg[k];
-      if (has(vacant, k) && (best < 0 || tdeg[k] < tdeg[best])) best = k;
-    }
-    if (best >= 0) to[best] = j, seat[j] = best, ++res, drop(vacant, best);
-  }
-}
-
-// Breadth-first layers from all free agents over alternating paths: agent
-// layer L reaches targets of layer L (recorded in live[L] and tl), whose
-// holders form layer L + 1. Stops after the first layer that reaches a free
-// target; false when none does. The free agents come first in qu.
-static bool layer() {
-  fill_targets(fresh);
-  roots = 0;
-  for (int32_t j = 1; j <= n; ++j)
-    if (seat[j] < 0 && ca[j] > 0) dist[j] = 0, qu[roots++] = j;
-  limit = INT32_MAX;
-  int32_t qn = roots;
-  for (int32_t q = 0; q < qn && dist[qu[q]] <= limit; ++q) {
-    int32_t j = qu[q], level = dist[j];
-    uint64_t *reached = live[level];
-    scan(j, fresh, [&](int32_t k) {
-      drop(fresh, k);
-      tl[k] = level;
-      reached[k >> 6] |= uint64_t(1) << (k & 63);
-      if (to[k] == 0)
-        limit = level;
-      else
-        dist[to[k]] = level + 1, qu[qn++] = to[k];
-      return false;
-    });
-  }
-  return limit != INT32_MAX;
-}
-
-int32_t match(int32_t j) {
-  int32_t level = dist[j];
-  uint64_t *candidates = live[level];
-  return scan(j, candidates, [j, level, candidates](int32_t k) {
-    drop(candidates, k);  // its holder, if any, is entered now and never again this phase
-    if (to[k] == 0)
-      drop(vacant, k);
-    else if (level == limit || !match(to[k]))
-      return false;
-    to[k] = j, seat[j] = k;
-    return true;
-  });
-}
-
-// Whether the greedy seating is already largest, plainly: every target is
-// taken, or every agent with a candidate is seated.
-static bool all_seated() {
-  if (res == m) return true;
-  for (int32_t j = 1; j <= n; ++j)
-    if (seat[j] < 0 && ca[j] > 0) return false;
-  return true;
-}
-
-// Empties live again for the next phase, touching only the targets that
-// this phase reached: O(V) however many layers it had.
-static void clear_layers() {
-  for (int32_t w = 0; w < nw; ++w)
-    for (uint64_t v = word_of_targets(w) & ~fresh[w]; v; v &= v - 1) {
-      int32_t k = w * 64 + std::countr_zero(v);
-      drop(live[tl[k]], k);
-    }
-}
-
-// Depth-first search from free agent j over any alternating path through the
-// targets still in fresh, each target tried once in a pass: after the layered
-// searches of a phase it finds further, longer paths for O(E) a pass.
-// A free target of its own row, when there is one, is taken before any
-// deeper search: one search alone could otherwise use up a dense scenario.
-static int32_t detour(int32_t j) {
-  auto take = [j](int32_t k) {
-    drop(fresh, k);
-    if (to[k] == 0)
-      drop(vacant, k);
-    else if (!detour(to[k]))
-      return false;
-    to[k] = j, seat[j] = k;
-    return true;
-  };
-  return scan(j, vacant, take) || scan(j, fresh, take);
-}
-
-// One detour pass from every free agent with a candidate; whether it seated
-// at least an eighth of them.
-static bool detour_pass() {
-  int32_t tried = 0, seated = 0;
-  fill_targets(fresh);
-  for (int32_t j = 1; j <= n; ++j)
-    if (seat[j] < 0 && ca[j] > 0) ++tried, seated += detour(j);
-  res += seated;
-  return 8 * seated >= tried;
-}
-
-void assign() {
-  res = 0;
-  std::fill(to, to + m, 0);
-  std::fill(seat + 1, seat + n + 1, -1);
-  seat_greedily();
-  if (all_seated()) return;
-  // Detour passes cut the work a lot in practice: first as long as they seat
-  // enough, then after the layered searches of each phase. There are at most
-  // sqrt(V) + 1 of them, and from any seating plain layered phases need only
-  // O(sqrt(V)) more, so the whole stage stays O(E * sqrt(V)).
-  int32_t passes = int32_t(std::sqrt(double(n + m))) + 1;
-  for (bool worth = true; worth && passes > 0; --passes) worth = detour_pass();
-  for (bool more = layer(); more; more = layer()) {
-    for (int32_t q = 0; q < roots; ++q)
-      if (match(qu[q])) ++res;
-    clear_layers();
-    if (passes > 0) {
-      detour_pass();
-      --passes;
-    }
-  }
-  clear_layers();
-}
-
-// ============================ certificate ===================================
-
-// Calls f(k) for every target k of row j.
-template <class F>
-static void each_target(int32_t j, F f) {
-  if (ca[j] <= lim) {
-    for (int32_t e = 0; e < ca[j]; ++e) f(int32_t(a[j][e]));
-    return;
-  }
-  for (int32_t w = 0; w < nw; ++w)
-    for (uint64_t v = bits[j][w]; v; v &= v - 1) f(w * 64 + std::countr_zero(v));
-}
-
-static bool row_has(int32_t j, int32_t k) {
-  if (ca[j] > lim) return has(bits[j], k);
-  return std::find(a[j], a[j] + ca[j], k) != a[j] + ca[j];
-}
-
-// The seating is an assignment over the rows, of res agents.
-static bool seating_holds() {
-  int32_t seated = 0;
-  for (int32_t k = 0; k < m; ++k) {
-    int32_t h = to[k];
-    if (h == 0) continue;
-    if (h < 1 || h > n || seat[h] != k || !row_has(h, k)) return false;
-    ++seated;
-  }
-  for (int32_t j = 1; j <= n; ++j)
-    if (seat[j] >= m || (seat[j] >= 0 && to[seat[j]] != j) || seat[j] < -1) return false;
-  return seated == res;
-}
-
-bool certify() {
-  if (!seating_holds()) return false;
-  // Alternating search of its own from every free agent; reaching a free
-  // target would mean a larger assignment exists.
-  std::memset(cover, 0, sizeof(uint64_t) * nw);
-  std::fill(reached, reached + n + 1, uint8_t(0));
-  int32_t qn = 0;
-  for (int32_t j = 1; j <= n; ++j)
-    if (seat[j] < 0) reached[j] = 1, cq[qn++] = j;
-  bool augmentable = false;
-  for (int32_t q = 0; q < qn; ++q)
-    each_target(cq[q], [&](int32_t k) {
-      if (has(cover, k)) return;
-      cover[k >> 6] |= uint64_t(1) << (k & 63);
-      int32_t h = to[k];
-      if (h == 0)
-        augmentable = true;
-      else if (!reached[h])
-        reached[h] = 1, cq[qn++] = h;
-    });
-  if (augmentable) return false;
-  // Cover: the agents not reached and the targets reached. It must touch
-  // every candidate pair and have res members; then no assignment is larger.
-  int32_t size = 0;
-  for (int32_t w = 0; w < nw; ++w) size += std::popcount(cover[w]);
-  bool touches = true;
-  for (int32_t j = 1; j <= n; ++j) {
-    if (!reached[j]) {
-      ++size;
-      continue;
-    }
-    each_target(j, [&](int32_t k) { touches &= has(cover, k); });
-  }
-  return touches && size == res;
 }
