@@ -1,5 +1,7 @@
+// Build stage: the target grid and one candidate row per agent.
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -13,49 +15,59 @@
 
 #include "tables.h"
 
-// 128-bit unsigned arithmetic (a GCC and Clang extension on 64-bit targets).
-__extension__ typedef unsigned __int128 u128;
-
 static uint64_t magnitude(int64_t v) { return v < 0 ? uint64_t(-v) : uint64_t(v); }
 
 // Reach of agent j, |t * s[j]|: at most 2^31 * 2^31 = 2^62, exact in 64 bits.
 static uint64_t radius(int32_t j) { return magnitude(t) * magnitude(s[j]); }
 
-// ============================ build stage ===================================
-
-bool reach(int32_t j, int32_t k) {
-  // Coordinate differences of 32-bit values need 33 bits, so their squares
-  // need 66 bits; the reach (<= 2^62) squared needs 124. Both fit in 128 bits.
-  uint64_t dx = magnitude(int64_t(x[j]) - xx[k]);
-  uint64_t dy = magnitude(int64_t(y[j]) - yy[k]);
-  uint64_t r = radius(j);
-  return hypot2<u128>(dx, dy) <= u128(r) * r;
+// Coordinate differences of 32-bit values need 33 bits, so their squares
+// need 66 bits; the reach (<= 2^62) squared needs 124. Both fit in 128 bits.
+static bool within_reach2(int64_t dx, int64_t dy, u128 r2) {
+  return hypot2<u128>(magnitude(dx), magnitude(dy)) <= r2;
 }
 
-void set_thresholds() {
-  int64_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+bool reach(int32_t j, int32_t k) {
+  uint64_t r = radius(j);
+  return within_reach2(int64_t(x[j]) - xx[k], int64_t(y[j]) - yy[k], u128(r) * r);
+}
+
+// ---- bounding box and thresholds -------------------------------------------
+
+static void bound_targets() {
+  bx0 = by0 = INT32_MAX, bx1 = by1 = INT32_MIN;
+  for (int k = 1; k <= m; ++k) {
+    bx0 = std::min<int64_t>(bx0, xx[k]), bx1 = std::max<int64_t>(bx1, xx[k]);
+    by0 = std::min<int64_t>(by0, yy[k]), by1 = std::max<int64_t>(by1, yy[k]);
+  }
+}
+
+// Whether every coordinate difference in the scenario is below 2^26.
+static bool narrow_scenario() {
+  int64_t x0 = bx0, x1 = bx1, y0 = by0, y1 = by1;
   for (int j = 1; j <= n; ++j) {
     x0 = std::min<int64_t>(x0, x[j]), x1 = std::max<int64_t>(x1, x[j]);
     y0 = std::min<int64_t>(y0, y[j]), y1 = std::max<int64_t>(y1, y[j]);
   }
-  for (int k = 1; k <= m; ++k) {
-    x0 = std::min<int64_t>(x0, xx[k]), x1 = std::max<int64_t>(x1, xx[k]);
-    y0 = std::min<int64_t>(y0, yy[k]), y1 = std::max<int64_t>(y1, yy[k]);
-  }
-  // Narrow scenario: every coordinate difference is below 2^26, so every
-  // squared distance is an integer below 2^53 and exact in double; clamping
-  // the squared reach at 2^53 keeps it exact too, and then lo = hi decides
-  // every pair. Otherwise the double squared distance is within 2^-51 of the
-  // true one and the squared reach within 2^-51 of its own, so a margin of
-  // 2^-48 on either side leaves only a thin band to the exact test.
+  return std::max(x1 - x0, y1 - y0) < (int64_t(1) << 26);
+}
+
+void set_thresholds() {
+  assert(n >= 0 && n <= kMaxCount && m >= 0 && m <= kMaxCount);
+  bound_targets();
+  // Narrow scenario: every squared distance is an integer below 2^53 and
+  // exact in double; clamping the squared reach at 2^53 keeps it exact too,
+  // and then lo = hi decides every pair. Otherwise the double squared
+  // distance is within 2^-51 of the true one and the squared reach within
+  // 2^-51 of its own, so a margin of 2^-48 on either side leaves only a thin
+  // band to the exact test.
   constexpr double kExact = 9007199254740992.0;  // 2^53
-  bool narrow = std::max(x1 - x0, y1 - y0) < (int64_t(1) << 26);
+  bool narrow = narrow_scenario();
   for (int j = 1; j <= n; ++j) {
     uint64_t r = radius(j);
     px[j] = x[j], py[j] = y[j];
+    reach2[j] = u128(r) * r;
     if (narrow) {
-      u128 r2 = u128(r) * r;
-      lo[j] = hi[j] = r2 < u128(kExact) ? double(uint64_t(r2)) : kExact;
+      lo[j] = hi[j] = reach2[j] < u128(kExact) ? double(uint64_t(reach2[j])) : kExact;
     } else {
       double r2 = double(r) * double(r);
       lo[j] = r2 * (1 - 0x1p-48);
@@ -160,6 +172,7 @@ struct Avx2 {
 
 // Marks in row j the targets of grid positions [b, e) that agent j reaches:
 // the sure ones from the double distance, the band between lo and hi exactly.
+// The band test is branch-free: in the worst scenarios every pair is in it.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_span(int j, int b, int e) {
   double qx = px[j], qy = py[j];
@@ -170,7 +183,8 @@ template <class Kernel>
       for (uint64_t band = Kernel::within(tx + b, ty + b, len, qx, qy, hi[j]) & ~sure; band;
            band &= band - 1) {
         int i = std::countr_zero(band);
-        if (reach(j, order[b + i])) sure |= uint64_t(1) << i;
+        bool in = within_reach2(int64_t(x[j]) - ix[b + i], int64_t(y[j]) - iy[b + i], reach2[j]);
+        sure |= uint64_t(in) << i;
       }
     if (sure) {
       set_mask(j, b, sure);
@@ -179,116 +193,180 @@ template <class Kernel>
   }
 }
 
+// Takes grid positions [b, e) into row j without a test.
+FORCE_INLINE void take_span(int j, int b, int e) {
+  if (b >= e) return;
+  set_range(j, b, e);
+  ca[j] += e - b;
+}
+
 // Whether the whole rectangle [X0, X1] x [Y0, Y1] lies within agent j's
-// reach, exactly: its farthest corner does. Differences of these bounds need
-// 35 bits, their squares 70: 128 bits hold them.
+// reach, exactly: its farthest corner does. The bounds lie within 2^33 of
+// the agent, so the differences fit in 64 bits.
 FORCE_INLINE bool rect_within(int j, int64_t X0, int64_t X1, int64_t Y0, int64_t Y1) {
   uint64_t fx = std::max(magnitude(X0 - x[j]), magnitude(X1 - x[j]));
   uint64_t fy = std::max(magnitude(Y0 - y[j]), magnitude(Y1 - y[j]));
-  uint64_t r = radius(j);
-  return hypot2<u128>(fx, fy) <= u128(r) * r;
+  return hypot2<u128>(fx, fy) <= reach2[j];
 }
+
+// ---- the grid ----------------------------------------------------------------
 
 // Cell of target k (input number).
 static int32_t cell_of(int k) { return int32_t((yy[k] - gy) / ch * gw + (xx[k] - gx) / cw); }
 
-// Median reach of the first agents, a sample enough to size the grid.
+// Median reach over all agents: cells sized from it suit most of them, and
+// a few odd agents (the first ones, say) cannot mislead it.
 static double typical_reach() {
-  double sample[63] = {};
-  int count = std::min(n, 63);
-  for (int j = 1; j <= count; ++j) sample[j - 1] = std::sqrt(lo[j]);
-  if (count == 0) return 0;
-  std::nth_element(sample, sample + count / 2, sample + count);
-  return sample[count / 2];
+  if (n == 0) return 0;
+  for (int j = 1; j <= n; ++j) sample[j - 1] = lo[j];
+  std::nth_element(sample, sample + n / 2, sample + n);
+  return std::sqrt(sample[n / 2]);
 }
 
-// Sorts the targets into a grid of about kPerCell targets a cell over their
-// bounding box, cell rows bottom up and cells left to right within a row,
-// so that any run of cells within one row is one run of grid positions.
-static void index_targets() {
-  if (m <= 64) {  // tested whole: input order will do
-    for (int i = 0; i < m; ++i) order[i] = int16_t(i + 1), tx[i] = xx[i + 1], ty[i] = yy[i + 1];
-    return;
-  }
-  int64_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
-  for (int k = 1; k <= m; ++k) {
-    x0 = std::min<int64_t>(x0, xx[k]), x1 = std::max<int64_t>(x1, xx[k]);
-    y0 = std::min<int64_t>(y0, yy[k]), y1 = std::max<int64_t>(y1, yy[k]);
-  }
-  double wide = double(x1 - x0 + 1), high = double(y1 - y0 + 1);
-  // About kPerCell targets a cell, but cells not much narrower than a quarter
-  // of a typical reach, so that a reach circle spans few grid rows.
+// Grid shape: about kPerCell targets a cell, of about square shape, but
+// rows not much lower than a quarter of a typical reach, so that a reach
+// circle spans few rows (a row costs a fixed overhead, a narrow cell does
+// not). Never narrower than one unit. The box sides are at most 2^32, so
+// every double here is far inside the range of the integers it becomes.
+static void size_grid() {
+  double wide = double(bx1 - bx0 + 1), high = double(by1 - by0 + 1);
   double cells = std::max(1, m / kPerCell), typical = typical_reach();
-  if (typical > 0) cells = std::clamp(16 * wide * high / (typical * typical), 1.0, cells);
-  gw = int32_t(std::clamp(std::lround(std::sqrt(cells * wide / high)), 1l, long(cells)));
-  gh = int32_t(std::clamp(std::lround(cells / gw), 1l, long(cells)));
-  gx = x0, gy = y0;
-  cw = (x1 - x0) / gw + 1, ch = (y1 - y0) / gh + 1;  // so that every cell index is in range
+  double rows = std::clamp(std::round(std::sqrt(cells * high / wide)), 1.0, cells);
+  if (typical > 0) rows = std::min(rows, std::max(1.0, std::round(4 * high / typical)));
+  gh = int32_t(rows);
+  gw = int32_t(std::clamp(std::round(cells / rows), 1.0, std::min(cells, wide)));
+  gx = bx0, gy = by0;
+  cw = (bx1 - bx0) / gw + 1, ch = (by1 - by0) / gh + 1;  // so that every cell index is in range
+}
+
+// A grid of one cell, targets in input order: for scenarios too small for a
+// grid to pay, and for none.
+static void whole_grid() {
+  gw = gh = 1;
+  gx = m > 0 ? bx0 : 0, gy = m > 0 ? by0 : 0;
+  cw = m > 0 ? bx1 - bx0 + 1 : 1, ch = m > 0 ? by1 - by0 + 1 : 1;
+  cell[0] = 0, cell[1] = m;
+  for (int i = 0; i < m; ++i) order[i] = int16_t(i + 1);
+}
+
+// Sorts the targets by cell, cell rows bottom up and cells left to right
+// within a row, so that any run of cells within one row is one run of grid
+// positions.
+static void sort_targets() {
   int32_t ncells = gw * gh;
+  assert(ncells <= kCells);
   std::memset(cell, 0, sizeof(int32_t) * (ncells + 1));
   for (int k = 1; k <= m; ++k) ++cell[cell_of(k) + 1];
   for (int c = 0; c < ncells; ++c) cell[c + 1] += cell[c];
   for (int k = 1; k <= m; ++k) order[cell[cell_of(k)]++] = int16_t(k);
   for (int c = ncells; c > 0; --c) cell[c] = cell[c - 1];  // back to the starts
   cell[0] = 0;
-  for (int i = 0; i < m; ++i) tx[i] = xx[order[i]], ty[i] = yy[order[i]];
 }
 
-// Marks in bitset row j the targets that agent j reaches. Row by row of the
-// grid, only the cells that the reach circle can touch are tested, and a run
-// of cells wholly inside it is taken without a test.
+static void index_targets() {
+  if (m <= kWhole) {
+    whole_grid();
+  } else {
+    size_grid();
+    sort_targets();
+  }
+  for (int i = 0; i < m; ++i) {
+    tx[i] = ix[i] = xx[order[i]];
+    ty[i] = iy[i] = yy[order[i]];
+  }
+}
+
+// ---- one agent's row ------------------------------------------------------------
+
+// floor(v / size) as a cell index, clamped to [-1, count] in double before it
+// becomes an integer, so that the conversion is defined for any v.
+FORCE_INLINE int32_t index_at(double v, double per_size, int32_t count) {
+  return int32_t(std::clamp(std::floor(v * per_size), -1.0, double(count)));
+}
+
+// A run of cells [first, last] within one grid row; empty when first > last.
+struct Run {
+  int32_t first, last;
+};
+
+// The agent's position relative to the grid origin and a radius that
+// exceeds its reach by far more than any rounding of the doubles below.
+struct Probe {
+  double qx, qy, outer;
+};
+
+FORCE_INLINE Probe probe_of(int j) {
+  return {px[j] - double(gx), py[j] - double(gy), std::sqrt(hi[j]) * (1 + 0x1p-20) + 2};
+}
+
+// Grid rows that the outer circle touches.
+FORCE_INLINE Run rows_touched(const Probe &p) {
+  double per_h = 1.0 / double(ch);
+  int32_t r0 = index_at(p.qy - p.outer, per_h, gh), r1 = index_at(p.qy + p.outer, per_h, gh);
+  return {std::max(r0, 0), std::min(r1, gh - 1)};
+}
+
+// Cells of grid row `row` that the outer circle touches: those within its
+// chord across the row band, widened by the margin.
+FORCE_INLINE Run cells_touched(const Probe &p, int32_t row) {
+  double low = double(row) * double(ch), top = low + double(ch - 1);
+  double near = std::max(std::max(low - p.qy, p.qy - top), 0.0);
+  double half = std::sqrt(std::max(p.outer * p.outer - near * near, 0.0)) + p.outer * 0x1p-20 + 2;
+  double per_w = 1.0 / double(cw);
+  int32_t c0 = index_at(p.qx - half, per_w, gw), c1 = index_at(p.qx + half, per_w, gw);
+  return {std::max(c0, 0), std::min(c1, gw - 1)};
+}
+
+// Cells of `touched` wholly within agent j's reach: those within the chord
+// at the far edge of the row band, found in double and then confirmed by one
+// exact test of the rectangle they make. Only worth it for a few cells.
+FORCE_INLINE Run cells_inside(int j, const Probe &p, int32_t row, Run touched) {
+  double low = double(row) * double(ch), top = low + double(ch - 1);
+  double far = std::max(p.qy - low, top - p.qy);
+  double inner2 = lo[j] - far * far;
+  Run none = {touched.last + 1, touched.last};
+  if (!(inner2 > 2.25 * double(cw) * double(cw))) return none;
+  double in = std::sqrt(inner2), per_w = 1.0 / double(cw);
+  Run inside = {std::max(touched.first, index_at(p.qx - in, per_w, gw) + 1),
+                std::min(touched.last, index_at(p.qx + in, per_w, gw) - 1)};
+  if (inside.first > inside.last) return none;
+  bool sure = rect_within(j, gx + inside.first * cw, gx + (inside.last + 1) * cw - 1, gy + row * ch,
+                          gy + (row + 1) * ch - 1);
+  return sure ? inside : none;
+}
+
+// Marks in row j the targets of one grid row: the cells touched, with a run
+// of cells wholly inside taken without a test.
+template <class Kernel>
+[[gnu::always_inline]] inline void mark_grid_row(int j, const Probe &p, int32_t row) {
+  Run touched = cells_touched(p, row);
+  if (touched.first > touched.last) return;
+  Run inside = cells_inside(j, p, row, touched);
+  const int32_t *start = cell + row * gw;
+  if (inside.first > inside.last)
+    return mark_span<Kernel>(j, start[touched.first], start[touched.last + 1]);
+  mark_span<Kernel>(j, start[touched.first], start[inside.first]);
+  take_span(j, start[inside.first], start[inside.last + 1]);
+  mark_span<Kernel>(j, start[inside.last + 1], start[touched.last + 1]);
+}
+
+// A grid row costs about as much as testing this many targets at once.
+constexpr int32_t kRowCost = 48;
+
+// Marks in bitset row j the targets that agent j reaches: all at once when
+// the grid lies within the reach; else the targets of the grid rows that the
+// reach circle can touch, row by row, or as one run when those rows hold too
+// few targets for the walk to pay.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_agent(int j) {
-  if (m <= 64) return mark_span<Kernel>(j, 0, m);  // one kernel call beats any index
-  if (rect_within(j, gx, gx + gw * cw - 1, gy, gy + gh * ch - 1)) {
-    set_range(j, 0, m);
-    ca[j] = m;
-    return;
-  }
-  // Cell bounds are found by truncating non-negative quotients. The outer
-  // radius exceeds the reach by a margin far above any double rounding here.
-  const double outer = std::sqrt(hi[j]) * (1 + 0x1p-20) + 2, outer2 = outer * outer;
-  const double qx = px[j] - double(gx), qy = py[j] - double(gy);
-  const double per_w = 1.0 / double(cw), per_h = 1.0 / double(ch);
-  if (qy + outer < 0 || qy - outer >= double(gh) * double(ch)) return;
-  int32_t r0 = int32_t(std::max((qy - outer) * per_h, 0.0));
-  int32_t r1 = int32_t(std::min((qy + outer) * per_h, gh - 1.0));
-  for (int32_t row = r0; row <= r1; ++row) {
-    double low = double(row) * double(ch), top = low + double(ch - 1);
-    double near = std::max(std::max(low - qy, qy - top), 0.0);
-    double half = std::sqrt(std::max(outer2 - near * near, 0.0)) + outer * 0x1p-20 + 2;
-    double right = (qx + half) * per_w;
-    if (right < 0) continue;
-    int32_t c0 = int32_t(std::max((qx - half) * per_w, 0.0));
-    int32_t c1 = int32_t(std::min(right, gw - 1.0));
-    if (c0 > c1) continue;
-    const int32_t *start = cell + row * gw;
-    // Cells wholly within the chord at the far edge of the row band: the
-    // rectangle they make is inside when its farthest corner is, which one
-    // exact test decides. Only worth it for runs of a few cells.
-    double far = std::max(qy - low, top - qy);
-    double inner2 = lo[j] - far * far;
-    int32_t i0 = c1 + 1, i1 = c1;
-    if (inner2 > 2.25 * double(cw) * double(cw)) {
-      double in = std::sqrt(inner2);
-      i0 = std::max(c0, int32_t(std::max((qx - in) * per_w, 0.0)) + 1);
-      double last = (qx + in) * per_w;
-      i1 = last < 1 ? -1 : std::min(c1, int32_t(last) - 1);
-      if (i0 <= i1 && !rect_within(j, gx + i0 * cw, gx + (i1 + 1) * cw - 1, gy + row * ch,
-                                   gy + (row + 1) * ch - 1))
-        i0 = c1 + 1, i1 = c1;
-    }
-    if (i0 > i1) {
-      mark_span<Kernel>(j, start[c0], start[c1 + 1]);
-      continue;
-    }
-    mark_span<Kernel>(j, start[c0], start[i0]);
-    if (start[i1 + 1] > start[i0]) {
-      set_range(j, start[i0], start[i1 + 1]);
-      ca[j] += start[i1 + 1] - start[i0];
-    }
-    mark_span<Kernel>(j, start[i1 + 1], start[c1 + 1]);
-  }
+  if (rect_within(j, bx0, bx1, by0, by1)) return take_span(j, 0, m);
+  if (gw * gh == 1) return mark_span<Kernel>(j, 0, m);
+  Probe p = probe_of(j);
+  Run rows = rows_touched(p);
+  if (rows.first > rows.last) return;
+  int32_t b = cell[rows.first * gw], e = cell[(rows.last + 1) * gw];
+  if ((rows.last - rows.first + 1) * kRowCost >= e - b) return mark_span<Kernel>(j, b, e);
+  for (int32_t row = rows.first; row <= rows.last; ++row) mark_grid_row<Kernel>(j, p, row);
 }
 
 // Fills every row: as a bitset first, turned into a list when short.
@@ -303,19 +381,38 @@ template <class Kernel>
   }
 }
 
+using Marking = void (*)();
+static void mark_rows_plain() { mark_rows<Plain>(); }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 [[gnu::target("avx2,popcnt")]] static void mark_rows_avx2() { mark_rows<Avx2>(); }
 static void mark_rows_sse2() { mark_rows<Sse2>(); }
-using Marking = void (*)();
-static Marking pick_marking() {
+static bool has_avx2() {
   __builtin_cpu_init();  // this runs among the static initialisers
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? mark_rows_avx2
-                                                                            : mark_rows_sse2;
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
-static const Marking mark_all = pick_marking();
+static Marking mark_all = has_avx2() ? mark_rows_avx2 : mark_rows_sse2;
 #else
-static void mark_all() { mark_rows<Plain>(); }
+static Marking mark_all = mark_rows_plain;
 #endif
+
+bool choose_kernel(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::kPlain:
+      mark_all = mark_rows_plain;
+      return true;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    case Kernel::kSse2:
+      mark_all = mark_rows_sse2;
+      return true;
+    case Kernel::kAvx2:
+      if (!has_avx2()) return false;
+      mark_all = mark_rows_avx2;
+      return true;
+#endif
+    default:
+      return false;
+  }
+}
 
 void build() {
   set_thresholds();

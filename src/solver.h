@@ -14,6 +14,12 @@ constexpr T hypot2(T p, T q) {
 // |t * s[j]|, inclusive. Exact for every 32-bit coordinate, speed and budget.
 bool reach(int32_t j, int32_t k);
 
+// The distance kernels of the build stage. The build picks the fastest that
+// the processor has; tests choose each in turn. false when this processor or
+// build lacks it.
+enum class Kernel { kPlain, kSse2, kAvx2 };
+bool choose_kernel(Kernel kernel);
+
 // First step of the build stage: fills px, py, lo and hi from t, n, m, x, y,
 // s, xx and yy. Exposed for the benchmark's floor probe.
 void set_thresholds();

@@ -19,25 +19,35 @@ inline int32_t x[kCap], y[kCap];    // agent position
 inline int32_t s[kCap];             // agent speed
 inline int32_t xx[kCap], yy[kCap];  // target position
 
+// 128-bit unsigned arithmetic (a GCC and Clang extension on 64-bit targets).
+__extension__ typedef unsigned __int128 u128;
+
 // ---- target grid, written by the build stage ----
 // Inside the solver targets are renumbered 0..m-1 by a grid of gw x gh cells
 // of cw x ch over their bounding box from (gx, gy): row by row, left to right,
 // so that a run of cells within a grid row is a run of target numbers.
 // order[i] is the input number of target i; cell[c] is the first target of
-// cell c, and cell[gw * gh] = m.
+// cell c, and cell[gw * gh] = m. Every scenario gets a grid, of one cell when
+// it has kWhole targets or fewer (or none).
 constexpr int kPerCell = 3;        // targets a cell, about
+constexpr int kWhole = 64;         // targets tested whole, without a grid
 constexpr int kCells = kMaxCount;  // enough: gw * gh stays below 1.5 * m / kPerCell + 1
+inline int64_t bx0, bx1, by0, by1;  // bounding box of the targets; empty when m = 0
 inline int32_t gw, gh;
 inline int64_t gx, gy, cw, ch;
 inline int32_t cell[kCells + 1];
 inline int16_t order[kMaxCount];
 inline double tx[kMaxCount + 4], ty[kMaxCount + 4];  // target position; padded for the kernel
+inline int32_t ix[kMaxCount], iy[kMaxCount];         // the same, exact, for the band of doubt
 
 // ---- per-agent reach thresholds, written by the build stage ----
 // A squared distance d computed in double is surely reachable when d <= lo[j]
-// and surely not when d > hi[j]; in between only the exact test decides.
+// and surely not when d > hi[j]; in between only the exact test against
+// reach2[j] decides.
 inline double px[kCap], py[kCap];  // agent position as double
 inline double lo[kCap], hi[kCap];
+inline u128 reach2[kCap];         // squared reach, exact
+inline double sample[kCap];       // scratch: reaches, for sizing the grid
 
 // ---- candidate rows, written by the build stage ----
 // Row j holds the ca[j] targets that agent j can reach. A row of at most
