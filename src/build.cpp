@@ -390,13 +390,17 @@ static bool has_avx2() {
   __builtin_cpu_init();  // this runs among the static initialisers
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
-static Marking mark_all = has_avx2() ? mark_rows_avx2 : mark_rows_sse2;
+static Marking fastest() { return has_avx2() ? mark_rows_avx2 : mark_rows_sse2; }
 #else
-static Marking mark_all = mark_rows_plain;
+static Marking fastest() { return mark_rows_plain; }
 #endif
+static Marking mark_all = fastest();
 
 bool choose_kernel(Kernel kernel) {
   switch (kernel) {
+    case Kernel::kFastest:
+      mark_all = fastest();
+      return true;
     case Kernel::kPlain:
       mark_all = mark_rows_plain;
       return true;

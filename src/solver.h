@@ -17,7 +17,7 @@ bool reach(int32_t j, int32_t k);
 // The distance kernels of the build stage. The build picks the fastest that
 // the processor has; tests choose each in turn. false when this processor or
 // build lacks it.
-enum class Kernel { kPlain, kSse2, kAvx2 };
+enum class Kernel { kFastest, kPlain, kSse2, kAvx2 };
 bool choose_kernel(Kernel kernel);
 
 // First step of the build stage: fills px, py, lo and hi from t, n, m, x, y,
@@ -43,9 +43,21 @@ int32_t match(int32_t j);
 // and targets.
 void assign();
 
-// Proves the assignment stage's result: the seating is an assignment over
-// the candidate rows of res agents, and a vertex cover of res members (the
-// agents that alternating paths from free agents miss, and the targets they
-// reach) touches every candidate pair, so no assignment is larger. O(E + V).
-// The program runs it after every scenario in builds without NDEBUG.
-bool certify();
+// An exact reach test written apart from `reach`, with 64-bit halves in
+// place of 128-bit products: the certificate's own, and the tests'.
+bool reach_by_halves(int32_t j, int32_t k);
+
+// Proves a scenario's result from scratch, or names the first check that
+// fails: every row holds exactly the targets its agent reaches (by
+// reach_by_halves, O(n * m)); the seating is an assignment over the rows of
+// res agents; no alternating path from a free agent reaches a free target,
+// which makes the agents such paths miss and the targets they reach a cover
+// of every candidate pair with res members, so no assignment is larger.
+// Reads the input, grid and row tables, to, seat and res; writes only its
+// scratch tables. The program runs it after every scenario in builds
+// without NDEBUG.
+// prove_count() skips the rows, for rows loaded by hand.
+enum class Proof { kProven, kRowsWrong, kSeatingWrong, kNotLargest };
+Proof prove();
+Proof prove_count();
+bool certify();  // prove() == Proof::kProven

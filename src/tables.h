@@ -29,9 +29,9 @@ __extension__ typedef unsigned __int128 u128;
 // order[i] is the input number of target i; cell[c] is the first target of
 // cell c, and cell[gw * gh] = m. Every scenario gets a grid, of one cell when
 // it has kWhole targets or fewer (or none).
-constexpr int kPerCell = 3;        // targets a cell, about
-constexpr int kWhole = 64;         // targets tested whole, without a grid
-constexpr int kCells = kMaxCount;  // enough: gw * gh stays below 1.5 * m / kPerCell + 1
+constexpr int kPerCell = 3;         // targets a cell, about
+constexpr int kWhole = 64;          // targets tested whole, without a grid
+constexpr int kCells = kMaxCount;   // enough: gw * gh stays below 1.5 * m / kPerCell + 1
 inline int64_t bx0, bx1, by0, by1;  // bounding box of the targets; empty when m = 0
 inline int32_t gw, gh;
 inline int64_t gx, gy, cw, ch;
@@ -46,8 +46,8 @@ inline int32_t ix[kMaxCount], iy[kMaxCount];         // the same, exact, for the
 // reach2[j] decides.
 inline double px[kCap], py[kCap];  // agent position as double
 inline double lo[kCap], hi[kCap];
-inline u128 reach2[kCap];         // squared reach, exact
-inline double sample[kCap];       // scratch: reaches, for sizing the grid
+inline u128 reach2[kCap];    // squared reach, exact
+inline double sample[kCap];  // scratch: reaches, for sizing the grid
 
 // ---- candidate rows, written by the build stage ----
 // Row j holds the ca[j] targets that agent j can reach. A row of at most
@@ -85,3 +85,4 @@ inline uint64_t live[kCap][kWords];
 inline uint64_t cover[kWords];  // targets in the cover
 inline uint8_t reached[kCap];   // agents reached by alternating paths from free agents
 inline int32_t cq[kCap];        // their queue
+inline uint8_t numbered[kCap];  // input targets met in order

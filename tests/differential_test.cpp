@@ -1,6 +1,7 @@
-// The solver against an exhaustive search on many small random scenarios and
-// against the plain reference method on larger and harder ones, solved back
-// to back as in one run, so stale table entries are exercised too.
+// The solver, with each distance kernel, against an exhaustive search on many
+// small random scenarios and against the plain reference method on larger
+// and harder ones, solved back to back as in one run, so stale table entries
+// are exercised too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,7 +44,7 @@ int brute_force(int32_t budget, const std::vector<Agent> &agents,
 int32_t solve_both() {
   build();
   assign();
-  EXPECT_TRUE(certify());
+  EXPECT_EQ(prove(), Proof::kProven);
   reference::build();
   reference::assign();
   for (int j = 1; j <= n; ++j)
@@ -69,7 +70,7 @@ struct Drawn {
 // A random scenario of family f, with speeds from min_speed and a budget in
 // [budget_lo, budget_hi]; loaded into the tables too.
 Drawn draw(std::mt19937 &rng, const Family &f, int min_speed, int budget_lo, int budget_hi) {
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   Drawn d{0, std::vector<Agent>(pick(0, f.max_agents)),
           std::vector<Target>(pick(0, f.max_targets))};
   for (Agent &p : d.agents)
@@ -80,10 +81,10 @@ Drawn draw(std::mt19937 &rng, const Family &f, int min_speed, int budget_lo, int
   return d;
 }
 
-class Small : public ::testing::TestWithParam<Family> {};
+using Small = PerKernel<Family>;
 
 TEST_P(Small, AgreesWithExhaustiveSearch) {
-  const Family &f = GetParam();
+  const Family &f = param();
   std::mt19937 rng(20261220);
   for (int round = 0; round < 1500; ++round) {
     Drawn d = draw(rng, f, -f.max_speed, -3, 3);
@@ -93,15 +94,17 @@ TEST_P(Small, AgreesWithExhaustiveSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, Small,
-                         ::testing::Values(Family{"tiny", 4, 4, 3, 2}, Family{"sparse", 8, 8, 8, 1},
-                                           Family{"dense", 8, 8, 3, 3},
-                                           Family{"lopsided", 12, 5, 4, 2}),
-                         [](const auto &tp) { return std::string(tp.param.name); });
+                         ::testing::Combine(::testing::ValuesIn(kKernels),
+                                            ::testing::Values(Family{"tiny", 4, 4, 3, 2},
+                                                              Family{"sparse", 8, 8, 8, 1},
+                                                              Family{"dense", 8, 8, 3, 3},
+                                                              Family{"lopsided", 12, 5, 4, 2})),
+                         KernelAndName());
 
-class Medium : public ::testing::TestWithParam<Family> {};
+using Medium = PerKernel<Family>;
 
 TEST_P(Medium, AgreesWithReference) {
-  const Family &f = GetParam();
+  const Family &f = param();
   std::mt19937 rng(7);
   for (int round = 0; round < 40; ++round) {
     draw(rng, f, 0, 1, 2);
@@ -110,13 +113,15 @@ TEST_P(Medium, AgreesWithReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, Medium,
-                         ::testing::Values(Family{"sparse", 300, 300, 1000, 40},
-                                           Family{"dense", 300, 300, 100, 60},
-                                           Family{"surplus", 300, 120, 50, 60},
-                                           Family{"few_agents", 60, 400, 200, 80},
-                                           Family{"wide", 200, 200, 2000000000, 400000000}),
-                         [](const auto &tp) { return std::string(tp.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Families, Medium,
+    ::testing::Combine(::testing::ValuesIn(kKernels),
+                       ::testing::Values(Family{"sparse", 300, 300, 1000, 40},
+                                         Family{"dense", 300, 300, 100, 60},
+                                         Family{"surplus", 300, 120, 50, 60},
+                                         Family{"few_agents", 60, 400, 200, 80},
+                                         Family{"wide", 200, 200, 2000000000, 400000000})),
+    KernelAndName());
 
 // Shapes that defeat greedy seating or force long alternating paths.
 TEST(Hard, NestedReachInShuffledOrder) {
@@ -163,7 +168,7 @@ TEST(Hard, BoundaryRing) {
 // can tell them apart.
 TEST(Hard, WideBoundaryPairs) {
   std::mt19937 rng(13);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   std::vector<Agent> agents;
   std::vector<Target> targets;
   for (int j = 0; j < 120; ++j) {
@@ -202,7 +207,7 @@ int plain_count(int targets, const std::vector<std::vector<int32_t>> &rows) {
 // Random rows of every density, list and bitset rows mixed, run back to back.
 TEST(Assign, ArbitraryRowsAgreeWithPlainSearch) {
   std::mt19937 rng(17);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   for (int round = 0; round < 300; ++round) {
     int agents = pick(0, 250), targets = pick(0, 250), density = pick(0, 100);
     std::vector<std::vector<int32_t>> rows(static_cast<size_t>(agents));
@@ -214,7 +219,7 @@ TEST(Assign, ArbitraryRowsAgreeWithPlainSearch) {
     load_lists(targets, rows);
     assign();
     ASSERT_EQ(res, plain_count(targets, rows)) << "round " << round;
-    ASSERT_TRUE(certify()) << "round " << round;
+    ASSERT_EQ(prove_count(), Proof::kProven) << "round " << round;
   }
 }
 
@@ -222,7 +227,7 @@ TEST(Assign, ArbitraryRowsAgreeWithPlainSearch) {
 // horizontal line, each with agents scattered around at every distance.
 TEST(Hard, DegenerateTargetLayouts) {
   std::mt19937 rng(11);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   for (int layout = 0; layout < 3; ++layout) {
     std::vector<Agent> agents;
     std::vector<Target> targets;

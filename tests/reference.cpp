@@ -10,7 +10,7 @@ void build() {
   std::memset(ca, 0, sizeof ca);
   for (int j = 1; j <= n; ++j)
     for (int k = 1; k <= m; ++k)
-      if (::reach(j, k)) a[j][ca[j]++] = k;
+      if (reach_by_halves(j, k)) a[j][ca[j]++] = k;
 }
 
 int32_t match(int32_t j) {

@@ -1,5 +1,6 @@
 // The plain method, kept as the model that the solver is tested against:
-// every pair tested into a full candidate table, then one depth-first
+// every pair tested into a full candidate table (by the certificate's own
+// exact test, not the build stage's), then one depth-first
 // augmenting search per agent in agent order, with visit stamps.
 #pragma once
 

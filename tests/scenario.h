@@ -2,11 +2,18 @@
 // solver's results back in input numbers.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "solver.h"
 #include "tables.h"
 
 struct Agent {
@@ -66,3 +73,38 @@ inline void load_lists(int32_t targets, const std::vector<std::vector<int32_t>> 
     used0[j] = 0, used1[j] = kWords - 1;  // so that the next build clears it
   }
 }
+
+inline std::ostream &operator<<(std::ostream &o, Proof p) {
+  const char *names[] = {"proven", "rows wrong", "seating wrong", "not largest"};
+  return o << names[int(p)];
+}
+
+inline std::ostream &operator<<(std::ostream &o, Kernel k) {
+  const char *names[] = {"fastest", "plain", "sse2", "avx2"};
+  return o << names[int(k)];
+}
+
+inline const Kernel kKernels[] = {Kernel::kPlain, Kernel::kSse2, Kernel::kAvx2};
+
+// A suite run once per distance kernel for each case, skipped where this
+// processor lacks the kernel; the fastest kernel is restored afterwards.
+template <class Case>
+class PerKernel : public ::testing::TestWithParam<std::tuple<Kernel, Case>> {
+ protected:
+  void SetUp() override {
+    if (!choose_kernel(kernel())) GTEST_SKIP() << "this processor lacks the kernel";
+  }
+  void TearDown() override { choose_kernel(Kernel::kFastest); }
+  Kernel kernel() const { return std::get<0>(this->GetParam()); }
+  const Case &param() const { return std::get<1>(this->GetParam()); }
+};
+
+// Test names: the kernel, then the case.
+struct KernelAndName {
+  template <class P>
+  std::string operator()(const ::testing::TestParamInfo<P> &tp) const {
+    std::ostringstream name;
+    name << std::get<0>(tp.param) << "_" << std::get<1>(tp.param).name;
+    return name.str();
+  }
+};

@@ -1,3 +1,5 @@
+// The assignment stage and the certificate, on rows loaded by hand and on
+// built ones.
 #include "solver.h"
 
 #include <gtest/gtest.h>
@@ -8,85 +10,6 @@
 #include "scenario.h"
 
 namespace {
-
-struct ReachCase {
-  const char *name;
-  int32_t t;
-  Agent agent;
-  Target target;
-  bool reachable;
-};
-std::ostream &operator<<(std::ostream &o, const ReachCase &c) { return o << c.name; }
-
-const ReachCase kReach[] = {
-    {"exactly_at_reach", 5, {0, 0, 1}, {3, 4}, true},
-    {"squared_distance_one_beyond", 5, {0, 0, 1}, {1, 5}, false},
-    {"budget_zero_on_the_spot", 0, {7, -7, 3}, {7, -7}, true},
-    {"budget_zero_one_away", 0, {7, -7, 3}, {7, -6}, false},
-    {"speed_zero_on_the_spot", 9, {-1, 2, 0}, {-1, 2}, true},
-    {"speed_zero_one_away", 9, {-1, 2, 0}, {0, 2}, false},
-    {"negative_budget", -5, {0, 0, 1}, {3, 4}, true},
-    {"negative_speed", 5, {0, 0, -1}, {-3, -4}, true},
-    {"both_negative", -5, {0, 0, -1}, {3, 4}, true},
-    {"negative_beyond", -5, {0, 0, -1}, {4, 4}, false},
-    // 46341^2 overflows 32 bits: a naive squared distance turns negative.
-    {"difference_past_16_bits", 1, {0, 0, 1}, {46341, 0}, false},
-    // Just past the span where double squares are exact.
-    {"wide_at_reach", 1, {-33554432, 0, 67108864}, {33554432, 0}, true},
-    {"wide_one_beyond", 1, {-33554432, 0, 67108863}, {33554432, 0}, false},
-    // 3-4-5 triangle across the whole square: distance 4294967295 = 65535 * 65537.
-    {"corner_triangle_at_reach", 65535, {INT_MIN, INT_MIN, 65537}, {429496729, 1288490188}, true},
-    {"corner_triangle_one_short", 2, {INT_MIN, INT_MIN, INT_MAX}, {429496729, 1288490188}, false},
-    // Diagonal of the whole square: distance 6074000998.6..., between these reaches.
-    {"diagonal_reached", 11, {INT_MIN, INT_MIN, 552181909}, {INT_MAX, INT_MAX}, true},
-    {"diagonal_missed", 13, {INT_MIN, INT_MIN, 467230846}, {INT_MAX, INT_MAX}, false},
-    {"diagonal_other_way", 11, {INT_MAX, INT_MIN, -552181909}, {INT_MIN, INT_MAX}, true},
-    // |t * s| = 2^62: its square overflows 64 bits.
-    {"largest_reach", INT_MIN, {INT_MIN, INT_MAX, INT_MIN}, {INT_MAX, INT_MIN}, true},
-    {"reach_2_pow_31_at", 1, {INT_MIN, 0, INT_MIN}, {0, 0}, true},
-    {"reach_2_pow_31_beyond", 1, {INT_MIN, 0, INT_MIN}, {1, 0}, false},
-    {"large_reach_short_of_diagonal", 65536, {INT_MIN, INT_MIN, 65536}, {INT_MAX, INT_MAX}, false},
-};
-
-class ReachTest : public ::testing::TestWithParam<ReachCase> {};
-
-TEST_P(ReachTest, MatchesExactDistance) {
-  const ReachCase &c = GetParam();
-  load(c.t, {c.agent}, {c.target});
-  EXPECT_EQ(reach(1, 1), c.reachable);
-  build();
-  EXPECT_EQ(ca[1], c.reachable ? 1 : 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ReachTest, ::testing::ValuesIn(kReach),
-                         [](const auto &tp) { return std::string(tp.param.name); });
-
-TEST(Build, RowsHoldExactlyTheReachableTargets) {
-  // A larger scenario first: its stale rows must not leak into the second.
-  load(1, {{0, 0, 9}, {0, 0, 9}, {0, 0, 9}}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}});
-  build();
-  load(1, {{0, 0, 1}, {2, 0, 1}}, {{-5, 0}, {1, 0}, {3, 0}});
-  build();
-  EXPECT_EQ(row_inputs(1), std::vector<int32_t>({2}));
-  EXPECT_EQ(row_inputs(2), std::vector<int32_t>({2, 3}));
-}
-
-TEST(Build, LongRowsBecomeBitsetsWithTheSameTargets) {
-  // 300 targets on a line; agent 1 reaches all, agent 2 every target up to
-  // 250 (past the list capacity), agent 3 three of them.
-  std::vector<Target> targets;
-  for (int k = 1; k <= 300; ++k) targets.push_back({k, 0});
-  load(1, {{150, 0, 1000}, {0, 0, 250}, {10, 0, 1}}, targets);
-  build();
-  EXPECT_GT(ca[1], list_cap);
-  EXPECT_GT(ca[2], list_cap);
-  EXPECT_LE(ca[3], list_cap);
-  std::vector<int32_t> upto250;
-  for (int k = 1; k <= 250; ++k) upto250.push_back(k);
-  EXPECT_EQ(ca[1], 300);
-  EXPECT_EQ(row_inputs(2), upto250);
-  EXPECT_EQ(row_inputs(3), std::vector<int32_t>({9, 10, 11}));
-}
 
 struct AssignCase {
   const char *name;
@@ -137,7 +60,7 @@ TEST_P(AssignTest, FindsLargestAssignment) {
   load_lists(c.targets, c.lists);
   assign();
   EXPECT_EQ(res, c.expected);
-  EXPECT_TRUE(certify());
+  EXPECT_EQ(prove_count(), Proof::kProven);
   EXPECT_TRUE(layers_empty());
 }
 
@@ -172,41 +95,76 @@ TEST(Assign, ChainOfFullSizeNestsThroughEveryAgent) {
   build();
   assign();
   EXPECT_EQ(res, kMaxCount);
-  EXPECT_TRUE(certify());
+  EXPECT_EQ(prove(), Proof::kProven);
 }
 
-// The certificate must reject a seating that is not an assignment or not
-// largest: each corruption of a proven result below is caught.
+// The certificate must reject rows that are not the reachable targets, a
+// seating that is not an assignment over the rows, and one that is not
+// largest: each corruption of a proven result below is caught by the check
+// named, the checks before it passing.
 class Certificate : public ::testing::Test {
  protected:
   void SetUp() override {
     // Agents 1..4 and 5 targets on a line, with re-seating needed: a
-    // largest assignment of 4.
+    // largest assignment of 4; agent 5 reaches nothing.
     load(1, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {-9, 0, 0}},
          {{-1, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
     build();
     assign();
     ASSERT_EQ(res, 4);
-    ASSERT_TRUE(certify());
+    ASSERT_EQ(prove(), Proof::kProven);
   }
   int32_t seated_agent() {
     for (int32_t j = 1; j <= n; ++j)
       if (seat[j] >= 0) return j;
     return 0;
   }
+  // A seated agent with a list row of two targets or more.
+  int32_t agent_with_spare() {
+    for (int32_t j = 1; j <= n; ++j)
+      if (seat[j] >= 0 && ca[j] >= 2 && ca[j] <= list_cap) return j;
+    return 0;
+  }
 };
+
+TEST_F(Certificate, RejectsARowMissingAReachableTarget) {
+  int32_t j = agent_with_spare();
+  ASSERT_GT(j, 0);
+  int e = a[j][0] == seat[j] ? 1 : 0;  // keep the seated pair
+  a[j][e] = a[j][ca[j] - 1], --ca[j];
+  EXPECT_EQ(prove_count(), Proof::kProven);  // the seating alone still looks largest
+  EXPECT_EQ(prove(), Proof::kRowsWrong);
+}
+
+TEST_F(Certificate, RejectsARowWithAnUnreachableTarget) {
+  ASSERT_EQ(ca[5], 0);
+  a[5][ca[5]++] = uint16_t(seat[1]);
+  EXPECT_EQ(prove(), Proof::kRowsWrong);
+}
+
+TEST_F(Certificate, RejectsARowListingATargetTwice) {
+  int32_t j = agent_with_spare();
+  ASSERT_GT(j, 0);
+  a[j][ca[j] - 1] = a[j][0];
+  EXPECT_EQ(prove(), Proof::kRowsWrong);
+}
+
+TEST_F(Certificate, RejectsANumberingThatLosesATarget) {
+  order[1] = order[0];
+  EXPECT_EQ(prove(), Proof::kRowsWrong);
+}
 
 TEST_F(Certificate, RejectsAnUnseatedAgentWithAFreeWayIn) {
   int32_t j = seated_agent();
   to[seat[j]] = 0, seat[j] = -1, --res;  // still an assignment, but one short
-  EXPECT_FALSE(certify());
+  EXPECT_EQ(prove(), Proof::kNotLargest);
 }
 
 TEST_F(Certificate, RejectsACountOffByOne) {
   ++res;
-  EXPECT_FALSE(certify());
+  EXPECT_EQ(prove(), Proof::kSeatingWrong);
   res -= 2;
-  EXPECT_FALSE(certify());
+  EXPECT_EQ(prove(), Proof::kSeatingWrong);
 }
 
 TEST_F(Certificate, RejectsATargetOutsideTheRow) {
@@ -214,7 +172,7 @@ TEST_F(Certificate, RejectsATargetOutsideTheRow) {
   while (k < m && (in_row(j, k) || to[k] != 0)) ++k;
   ASSERT_LT(k, m);
   to[seat[j]] = 0, seat[j] = k, to[k] = j;
-  EXPECT_FALSE(certify());
+  EXPECT_EQ(prove(), Proof::kSeatingWrong);
 }
 
 TEST_F(Certificate, RejectsATargetHeldTwice) {
@@ -222,7 +180,7 @@ TEST_F(Certificate, RejectsATargetHeldTwice) {
   while (h <= n && seat[h] < 0) ++h;
   ASSERT_LE(h, n);
   seat[h] = seat[j];  // to still names j
-  EXPECT_FALSE(certify());
+  EXPECT_EQ(prove(), Proof::kSeatingWrong);
 }
 
 TEST(Reference, StampsRestartBeforeTheyWouldWrap) {
