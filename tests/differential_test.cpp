@@ -237,6 +237,7 @@ TEST(Hard, DegenerateTargetLayouts) {
                         : layout == 1 ? Target{7, along}
                                       : Target{along, 7});
     }
+    agents.reserve(150);
     for (int j = 0; j < 150; ++j)
       agents.push_back({pick(-900, 900), pick(-900, 900), pick(0, 600)});
     load(1, agents, targets);

@@ -83,6 +83,7 @@ TEST(Assign, ReseatingExampleMovesFirstAgent) {
 void load_chain() {
   std::vector<Agent> agents;
   std::vector<Target> targets;
+  targets.reserve(kMaxCount);
   for (int k = 0; k < kMaxCount; ++k) targets.push_back({2 * k, 0});
   agents.push_back({-1, 0, 1});
   for (int j = 1; j < kMaxCount - 1; ++j) agents.push_back({2 * j + 1, 0, 1});
