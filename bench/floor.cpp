@@ -45,6 +45,6 @@ static int32_t count_pairs() {
 static void solve(int32_t) { res = count_pairs(); }
 
 int main() {
-  open_console(stdin, stdout, stderr);
+  open_console(0, 1, 2);
   return run(solve);
 }

@@ -1,6 +1,9 @@
 // Fuzz target: arbitrary bytes through the whole read-solve-print path, with
 // the certificate checked after every scenario, so that a crash, a sanitizer
 // report or an unproven count is a finding.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,13 +19,15 @@ static void solve_proven(int32_t) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static FILE *sink = std::fopen("/dev/null", "w");
-  // fmemopen refuses an empty buffer; /dev/null reads as the empty input.
-  FILE *in =
-      size > 0 ? fmemopen(const_cast<uint8_t *>(data), size, "r") : std::fopen("/dev/null", "r");
-  if (in == nullptr) return 0;
+  // The console reads a file descriptor: one scratch file, rewritten for
+  // every input.
+  static FILE *file = std::tmpfile();
+  static int sink = open("/dev/null", O_WRONLY);
+  if (file == nullptr || sink < 0) return 0;
+  int in = fileno(file);
+  if (ftruncate(in, 0) != 0 || pwrite(in, data, size, 0) != ssize_t(size)) return 0;
+  if (lseek(in, 0, SEEK_SET) != 0) return 0;
   open_console(in, sink, sink);
   run(solve_proven);
-  std::fclose(in);
   return 0;
 }

@@ -2,66 +2,127 @@
 // writes one block per scenario. Every fault of the input or the output is
 // reported here, once, as one line on standard error, and turns the exit
 // status to 1; every block finished before the fault stays on standard output.
+//
+// The driver behaves in a live pipe: it reads what the source has, never
+// more than a token needs; before a read that may wait it writes out every
+// finished block; and it stops reading at the last number of the last
+// counted scenario.
 
 #include "console.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "tables.h"
 
-static FILE *source, *sink, *diag;  // standard input, output and error, as a rule
-static int scenario;                // number of the scenario being read, 0 before the first
-static bool failed;                 // an input fault has been reported; nothing more is read
-static bool out_failed;             // standard output could not be written; nothing more is written
+static int source, sink, diag;  // standard input, output and error, as a rule
+static bool source_waits;       // a read may wait for a writer: a pipe, a terminal
+static bool source_seekable;    // a regular file: unread bytes are given back at the end
+static bool sink_seekable;      // a regular file: a failed write is cut back to whole blocks
+static int scenario;            // number of the scenario being read, 0 before the first
+static bool failed;             // an input fault has been reported; nothing more is read
+static bool out_failed;         // standard output could not be written; nothing more is written
+
+static void flush_output();
 
 // ---- reporting -------------------------------------------------------------
 
+// Writes one whole line of diagnostics in one call.
+static void say(const char *line) {
+  size_t len = std::strlen(line);
+  while (len > 0) {
+    ssize_t put = write(diag, line, len);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;  // nowhere left to tell
+    line += put, len -= size_t(put);
+  }
+}
+
+static void give_back();
+
 // Reports an input fault: what was expected (`what`, with `who` appended when
-// it is not 0) and what was found instead.
+// it is not 0) and what was found instead. The finished blocks go out first,
+// so that where both streams meet the message follows them; if that fails,
+// the write error is the one line reported.
 static void report(const char *what, int who, const char *found) {
-  char expected[64];
+  failed = true;
+  give_back();
+  flush_output();
+  if (out_failed) return;
+  char expected[64], line[320];
   if (who)
     std::snprintf(expected, sizeof expected, "%s %d", what, who);
   else
     std::snprintf(expected, sizeof expected, "%s", what);
   if (scenario > 0)
-    std::fprintf(diag, "reachmatch: scenario %d: expected the %s, %s\n", scenario, expected, found);
+    std::snprintf(line, sizeof line, "reachmatch: scenario %d: expected the %s, %s\n", scenario,
+                  expected, found);
   else
-    std::fprintf(diag, "reachmatch: expected the %s, %s\n", expected, found);
-  failed = true;
+    std::snprintf(line, sizeof line, "reachmatch: expected the %s, %s\n", expected, found);
+  say(line);
 }
 
 // ---- block reader ----------------------------------------------------------
 
 constexpr size_t kChunk = 1 << 16;
-constexpr size_t kToken = 32;           // a number is parsed in place when this much is buffered
 static unsigned char ibuf[kChunk + 1];  // one byte more for the sentinel
-static size_t ipos, ilen;
-static bool drained;  // the source has nothing more: end of input or a read error
+static size_t ipos, ilen;               // ibuf[ilen] is 0: neither digit nor white space
+static bool at_end;                     // the source has ended or failed; it is not read again
+static int read_error;                  // errno of the failed read, 0 at a plain end
 
-// Buffers at least `want` unread bytes, or all that the source has left, and
-// puts a sentinel (neither digit nor white space) behind them.
-static void fill(size_t want) {
-  if (ilen - ipos >= want || drained) return;
-  std::memmove(ibuf, ibuf + ipos, ilen - ipos);
-  ilen -= ipos, ipos = 0;
-  size_t got = std::fread(ibuf + ilen, 1, kChunk - ilen, source);
-  drained = got < kChunk - ilen;
-  ilen += got;
-  ibuf[ilen] = '\0';
+// Empties the buffer, leaving only the sentinel.
+static void clear_input() {
+  ipos = ilen = 0;
+  ibuf[0] = 0;
 }
 
-// The next input byte, or EOF at the end of the input or on a read error.
-static int next_byte() {
-  if (ipos == ilen) fill(1);
-  return ipos < ilen ? ibuf[ipos++] : EOF;
+// Refills the empty buffer with what the source has, up to a chunk. A writer
+// may be waiting for the finished blocks before it writes more, so they go
+// out before a read that may wait; once they cannot, nothing is read.
+static void refill() {
+  clear_input();
+  if (at_end) return;
+  if (source_waits) flush_output();
+  if (out_failed) {
+    at_end = true;
+    return;
+  }
+  ssize_t got;
+  do got = read(source, ibuf, kChunk);
+  while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    at_end = true;
+    read_error = got < 0 ? errno : 0;
+    return;
+  }
+  ilen = size_t(got);
+  ibuf[ilen] = 0;
 }
 
-static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Gives the bytes read but not used back to a regular file, so that the next
+// reader of the same input starts right after the last token read, as after
+// `head`. Nothing is reported: the program's own result does not depend on it.
+static void give_back() {
+  if (source_seekable && ilen > ipos) (void)lseek(source, -off_t(ilen - ipos), SEEK_CUR);
+  clear_input();
+}
+
+// The byte at the read position, refilling the buffer when it is used up;
+// EOF at the end of the input or on a read error.
+static int peek_byte() {
+  if (ipos == ilen) refill();
+  return ipos < ilen ? ibuf[ipos] : EOF;
+}
+
+// Space, \t, \n, \v, \f and \r, tested at once: one branch, however the
+// input mixes them.
+constexpr uint64_t kSpaces = uint64_t(1) << ' ' | uint64_t(0x1f) << '\t';
+static bool is_space(int c) { return (unsigned(c) <= ' ') & (kSpaces >> (c & 63)) & 1; }
 
 // A token as the user wrote it, shortened and with unprintable bytes escaped,
 // so that a message stays one short line whatever the input holds.
@@ -79,22 +140,31 @@ static void quote(char *out, const unsigned char *tok, size_t len, size_t total)
   *p = '\0';
 }
 
-// Reads the token at the read position byte by byte, whatever its length,
-// and reports it unless it is a 32-bit decimal integer.
+// Reports the token of len bytes (the first `kept` of them in tok) that is
+// not a 32-bit decimal integer.
+static void report_token(const char *what, int who, const unsigned char *tok, size_t kept,
+                         size_t len, bool number) {
+  char shown[24 * 4 + 8], found[192];
+  quote(shown, tok, kept, len);
+  std::snprintf(found, sizeof found, "found %s (%s)", shown,
+                number ? "outside the 32-bit range" : "not a decimal integer");
+  report(what, who, found);
+}
+
+// Reads the token at the read position byte by byte, across refills and
+// whatever its length, up to the white space or the end of input that ends
+// it, and reports it unless it is a 32-bit decimal integer.
 static int32_t read_token(const char *what, int who) {
   constexpr size_t kShown = 24;
   unsigned char tok[kShown];
   size_t len = 0;
-  int c = next_byte();
-  bool negative = c == '-';
   bool digits = false, other = false;
   int64_t value = 0;  // saturates just above the 32-bit range
-  if (c == '-' || c == '+') {
-    tok[len++] = (unsigned char)c;
-    c = next_byte();
-  }
-  for (; c != EOF && !is_space(c); c = next_byte(), ++len) {
+  int c = peek_byte();
+  bool negative = c == '-';
+  for (; c != EOF && !is_space(c); ++ipos, c = peek_byte(), ++len) {
     if (len < kShown) tok[len] = (unsigned char)c;
+    if (len == 0 && (c == '-' || c == '+')) continue;
     if (c >= '0' && c <= '9') {
       digits = true;
       if (value <= INT64_C(1) << 32) value = value * 10 + (c - '0');
@@ -104,56 +174,77 @@ static int32_t read_token(const char *what, int who) {
   }
   if (negative) value = -value;
   if (digits && !other && value >= INT32_MIN && value <= INT32_MAX) return int32_t(value);
+  report_token(what, who, tok, len < kShown ? len : kShown, len, digits && !other);
+  return 0;
+}
 
-  char found[192];
-  char shown[kShown * 4 + 8];
-  quote(shown, tok, len < kShown ? len : kShown, len);
-  std::snprintf(found, sizeof found, "found %s (%s)", shown,
-                digits && !other ? "outside the 32-bit range" : "not a decimal integer");
+// Reports the end of the input, or a read error, where a number was expected.
+static void report_end(const char *what, int who) {
+  char found[96];
+  if (read_error)
+    std::snprintf(found, sizeof found, "found a read error (%s)", std::strerror(read_error));
+  else
+    std::snprintf(found, sizeof found, "found end of input");
   report(what, who, found);
+}
+
+// The reader's slow path: white space up to the end of the buffer, a token
+// that runs into it, anything that is not a plain 32-bit number, the end of
+// the input. Reads nothing after a fault. Kept out of line, so that the
+// fast path stays a short leaf.
+[[gnu::noinline]] static int32_t slow_number(const char *what, int who) {
+  if (failed || out_failed) return 0;
+  int c;
+  while ((c = peek_byte()) != EOF && is_space(c)) ++ipos;
+  if (c != EOF) return read_token(what, who);
+  report_end(what, who);
   return 0;
 }
 
 // Reads the next number, described by `what` and `who` for a message. On a
 // fault, reports it and returns 0; after a fault, reads nothing and returns 0.
-static int32_t ri(const char *what, int who = 0) {
-  if (failed) return 0;
-  do {
-    fill(kToken);
-    while (ipos < ilen && is_space(ibuf[ipos])) ++ipos;
-  } while (ilen - ipos < kToken && !drained);
-  if (ipos == ilen) {
-    char found[96];
-    if (std::ferror(source))
-      std::snprintf(found, sizeof found, "found a read error (%s)", std::strerror(errno));
-    else
-      std::snprintf(found, sizeof found, "found end of input");
-    report(what, who, found);
-    return 0;
-  }
-  // The common token, a sign and at most 10 digits, is parsed in place: it
-  // ends within the buffer, before the sentinel at the latest.
+//
+// The common token is parsed in place: a sign, digits, then a white-space
+// byte within the buffer. The sentinel stops every scan at the end of the
+// buffer; a token that reaches it may go on in the next read, so it takes
+// the slow path, as does anything else. Inlined at every use, with the
+// slow path out of line, so that a plain number costs no call.
+constexpr uint64_t kAbove = uint64_t(1) << 32;  // any value above the 32-bit range
+[[gnu::always_inline]] static inline int32_t ri(const char *what, int who = 0) {
   const unsigned char *p = ibuf + ipos;
+  while (is_space(*p)) ++p;
+  const unsigned char *start = p;
   bool negative = *p == '-';
-  p += *p == '-' || *p == '+';
-  const unsigned char *first = p;
-  int64_t value = 0;
-  while (unsigned(*p - '0') < 10 && p - first < 10) value = value * 10 + (*p++ - '0');
-  if (negative) value = -value;
-  if (p > first && (is_space(*p) || p == ibuf + ilen) && value >= INT32_MIN && value <= INT32_MAX) {
-    ipos = size_t(p - ibuf);
-    return int32_t(value);
+  if (*p == '-' || *p == '+') [[unlikely]]
+    ++p;
+  const unsigned char *digits = p;
+  uint64_t value = 0;  // saturates: leading zeros cost nothing, a long number is too large
+  for (; unsigned(*p - '0') < 10; ++p) {
+    value = value * 10 + unsigned(*p - '0');
+    if (value > kAbove) value = kAbove;
   }
-  return read_token(what, who);  // long, out of range or not a number
+  if (p > digits && is_space(*p) && value <= uint64_t(INT32_MAX) + negative) {
+    ipos = size_t(p - ibuf);
+    return int32_t(negative ? -int64_t(value) : int64_t(value));
+  }
+  ipos = size_t(start - ibuf);
+  return slow_number(what, who);
 }
 
-// Reads a count of agents or targets and checks it fits the tables.
-static int32_t read_count(const char *what) {
-  int32_t v = ri(what);
-  if (failed || (v >= 0 && v <= kMaxCount)) return v;
+// Reports a count of agents or targets that does not fit the tables; out of
+// line, like the slow path.
+[[gnu::noinline]] static void report_count(const char *what, int32_t v) {
   char found[64];
   std::snprintf(found, sizeof found, "found %d (%s)", v, v < 0 ? "less than 0" : "more than 3009");
   report(what, 0, found);
+}
+
+// Reads a count of agents or targets and checks it fits the tables.
+[[gnu::always_inline]] static inline int32_t read_count(const char *what) {
+  int32_t v = ri(what);
+  if (failed) return 0;
+  if (v >= 0 && v <= kMaxCount) return v;
+  report_count(what, v);
   return 0;
 }
 
@@ -171,25 +262,55 @@ bool read_scenario(int32_t i) {
     xx[k] = ri("x coordinate of target", k);
     yy[k] = ri("y coordinate of target", k);
   }
-  return !failed;
+  return !failed && !out_failed;
 }
 
 // ---- block writer ----------------------------------------------------------
 
-static char obuf[1 << 16];
+static char obuf[1 << 16];  // whole blocks only
 static size_t olen;
 
-static void flush_output() {
-  if (out_failed) return;
-  if (std::fwrite(obuf, 1, olen, sink) != olen || std::fflush(sink) != 0) {
-    std::fprintf(diag, "reachmatch: cannot write standard output: %s\n", std::strerror(errno));
-    out_failed = true;
-  }
-  olen = 0;
+// Length of the longest start of obuf[0, len) made of whole blocks: a block
+// ends in its only empty line.
+static size_t whole_blocks(size_t len) {
+  while (len >= 2 && !(obuf[len - 1] == '\n' && obuf[len - 2] == '\n')) --len;
+  return len >= 2 ? len : 0;
 }
 
-static void put_text(const char *text) {
-  while (*text) obuf[olen++] = *text++;
+// After a write into a regular file stopped `written` bytes into obuf, cuts
+// the file back to the end of the last whole block, so that no reader ever
+// finds half a block. The offset after the write marks the end of what was
+// written, in append mode too; it is moved back with the end, so that a
+// later writer sharing it leaves no hole.
+static void cut_partial_block(size_t written) {
+  off_t extra = off_t(written - whole_blocks(written));
+  if (!sink_seekable || extra == 0) return;
+  off_t end = lseek(sink, 0, SEEK_CUR);
+  if (end < extra || ftruncate(sink, end - extra) != 0) return;
+  (void)lseek(sink, end - extra, SEEK_SET);
+}
+
+// Writes the queued blocks; on a failure, cuts a partial block back where it
+// can and reports the error once.
+static void flush_output() {
+  size_t done = 0;
+  while (done < olen && !out_failed) {
+    ssize_t put = write(sink, obuf + done, olen - done);
+    if (put > 0) {
+      done += size_t(put);
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else {
+      int error = put < 0 ? errno : EIO;  // a write of nothing would repeat for ever
+      cut_partial_block(done);
+      char line[128];
+      std::snprintf(line, sizeof line, "reachmatch: cannot write standard output: %s\n",
+                    std::strerror(error));
+      say(line);
+      out_failed = true;
+    }
+  }
+  olen = 0;
 }
 
 static void put_int(int32_t v) {
@@ -202,34 +323,69 @@ static void put_int(int32_t v) {
   while (len) obuf[olen++] = digits[--len];
 }
 
-// Writes v and a line feed, as "%d\n" would.
-static void pi(int32_t v) {
-  put_int(v);
-  obuf[olen++] = '\n';
+// The first line of the next block, "Scenario #i:\n", kept as text: the
+// next one is then a decimal increment rather than a conversion. It is
+// stepped right after it is copied, so that its bytes are settled long
+// before the next copy reads them all at once.
+static char head[32];
+static size_t head_len;
+static int64_t head_of;  // the scenario number in head
+
+static void set_head(int64_t i) {
+  head_len = size_t(std::snprintf(head, sizeof head, "Scenario #%lld:\n", (long long)i));
+  head_of = i;
 }
 
-// The whole block of one scenario, written only once the scenario is solved,
+static void step_head() {
+  if (head_of >= 0) {
+    char *d = head + head_len - 3;  // the last digit, before ":\n"
+    while (*d == '9') *d-- = '0';
+    if (*d != '#') {
+      ++*d;
+      ++head_of;
+      return;
+    }
+  }
+  set_head(head_of + 1);  // one digit more, or a sign to deal with
+}
+
+// The whole block of one scenario, queued only once the scenario is solved,
 // so that standard output never ends in half a block.
 void write_block(int32_t i) {
   if (olen > sizeof obuf - 64) flush_output();
-  put_text("Scenario #");
-  put_int(i);
-  put_text(":\n");
-  pi(res);
+  if (i != head_of) set_head(i);
+  std::memcpy(obuf + olen, head, sizeof head);  // a fixed size, a few moves; head_len bytes count
+  olen += head_len;
+  step_head();
+  put_int(res);
+  obuf[olen++] = '\n';
   obuf[olen++] = '\n';
 }
 
-void open_console(FILE *in, FILE *out, FILE *err) {
+// ---- the driver ------------------------------------------------------------
+
+static bool is_regular(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void open_console(int in, int out, int err) {
   source = in, sink = out, diag = err;
+  source_seekable = is_regular(in);
+  source_waits = !source_seekable;
+  sink_seekable = is_regular(out);
   scenario = 0, failed = out_failed = false;
-  ipos = ilen = olen = 0;
-  drained = false;
+  clear_input();
+  at_end = false, read_error = 0;
+  olen = 0;
+  set_head(1);
 }
 
 int32_t read_scenario_count() { return ri("scenario count"); }
 
 int close_console() {
   flush_output();
+  give_back();
   return failed || out_failed ? 1 : 0;
 }
 

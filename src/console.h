@@ -3,23 +3,26 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-// Points the reader, the writer and the fault messages at these streams and
-// forgets any earlier fault.
-void open_console(FILE *in, FILE *out, FILE *err);
+// Points the reader, the writer and the fault messages at these file
+// descriptors and forgets any earlier fault. What each one is (a regular
+// file, a pipe, a terminal) decides whether finished blocks go out before a
+// read, whether unread input is given back, and whether a failed write is
+// cut back to whole blocks.
+void open_console(int in, int out, int err);
 
 // Reads the scenario count; 0 after a fault.
 int32_t read_scenario_count();
 
-// Reads scenario number i into the input tables; false after a fault, which
-// has then been reported, naming scenario i.
+// Reads scenario number i into the input tables; false after a fault of the
+// input, which has then been reported naming scenario i, or of the output.
 bool read_scenario(int32_t i);
 
 // Queues the block of scenario i with the count in res.
 void write_block(int32_t i);
 
-// Writes what is queued; the exit status: 0, or 1 after any fault.
+// Writes what is queued and gives unread input back to a regular file; the
+// exit status: 0, or 1 after any fault.
 int close_console();
 
 // The scenario loop of the program and of the tools: reads every scenario,

@@ -1,4 +1,6 @@
 // The program: the console driver around the solver stages.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -24,10 +26,10 @@ static void solve(int32_t scenario) {
 }
 
 int main() {
-#ifdef SIGPIPE
-  // A closed pipe must surface as a write error with a message, not as a silent death.
+  // A closed pipe and a file size limit must surface as write errors with a
+  // message (and, in a file, no half block), not as a silent death.
   std::signal(SIGPIPE, SIG_IGN);
-#endif
-  open_console(stdin, stdout, stderr);
+  std::signal(SIGXFSZ, SIG_IGN);
+  open_console(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
   return run(solve);
 }
