@@ -169,10 +169,13 @@ TEST_F(Certificate, RejectsACountOffByOne) {
 }
 
 TEST_F(Certificate, RejectsATargetOutsideTheRow) {
-  int32_t j = seated_agent(), k = 0;
-  while (k < m && (in_row(j, k) || to[k] != 0)) ++k;
-  ASSERT_LT(k, m);
-  to[seat[j]] = 0, seat[j] = k, to[k] = j;
+  // A seated agent and the free target, outside its row.
+  int32_t free = 0, j = 1;
+  while (free < m && to[free] != 0) ++free;
+  while (j <= n && (seat[j] < 0 || in_row(j, free))) ++j;
+  ASSERT_LT(free, m);
+  ASSERT_LE(j, n);
+  to[seat[j]] = 0, seat[j] = free, to[free] = j;
   EXPECT_EQ(prove(), Proof::kSeatingWrong);
 }
 
