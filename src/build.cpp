@@ -175,22 +175,26 @@ struct Avx2 {
 // The band test is branch-free: in the worst scenarios every pair is in it.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_span(int j, int b, int e) {
-  double qx = px[j], qy = py[j];
+  // Locals, as the row writes below could alias the tables for the compiler.
+  const double qx = px[j], qy = py[j], below = lo[j], above = hi[j];
+  const int64_t ax = x[j], ay = y[j];
+  const u128 r2 = reach2[j];
+  int32_t count = 0;
   for (; b < e; b += 64) {
     int len = std::min(e - b, 64);
-    uint64_t sure = Kernel::within(tx + b, ty + b, len, qx, qy, lo[j]);
-    if (hi[j] != lo[j])
-      for (uint64_t band = Kernel::within(tx + b, ty + b, len, qx, qy, hi[j]) & ~sure; band;
+    uint64_t sure = Kernel::within(tx + b, ty + b, len, qx, qy, below);
+    if (above != below)
+      for (uint64_t band = Kernel::within(tx + b, ty + b, len, qx, qy, above) & ~sure; band;
            band &= band - 1) {
         int i = std::countr_zero(band);
-        bool in = within_reach2(int64_t(x[j]) - ix[b + i], int64_t(y[j]) - iy[b + i], reach2[j]);
-        sure |= uint64_t(in) << i;
+        sure |= uint64_t(within_reach2(ax - ix[b + i], ay - iy[b + i], r2)) << i;
       }
     if (sure) {
       set_mask(j, b, sure);
-      ca[j] += std::popcount(sure);
+      count += std::popcount(sure);
     }
   }
+  ca[j] += count;
 }
 
 // Takes grid positions [b, e) into row j without a test.
