@@ -427,5 +427,6 @@ void build() {
   index_targets();
   nw = (m + 63) / 64;
   list_cap = 4 * nw;
+  assert(nw <= kWords && list_cap <= kListMax);
   mark_all();
 }
