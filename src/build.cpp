@@ -267,6 +267,15 @@ static void sort_targets() {
   cell[0] = 0;
 }
 
+// Grid positions of the targets as doubles for the kernel and as integers
+// for the exact test.
+static void place_targets() {
+  for (int i = 0; i < m; ++i) {
+    tx[i] = ix[i] = xx[order[i]];
+    ty[i] = iy[i] = yy[order[i]];
+  }
+}
+
 static void index_targets() {
   if (m <= kWhole) {
     whole_grid();
@@ -274,10 +283,7 @@ static void index_targets() {
     size_grid();
     sort_targets();
   }
-  for (int i = 0; i < m; ++i) {
-    tx[i] = ix[i] = xx[order[i]];
-    ty[i] = iy[i] = yy[order[i]];
-  }
+  place_targets();
 }
 
 // ---- one agent's row ------------------------------------------------------------
@@ -373,14 +379,19 @@ template <class Kernel>
   for (int32_t row = rows.first; row <= rows.last; ++row) mark_grid_row<Kernel>(j, p, row);
 }
 
+// Empties row j, clearing only the bitset words it used.
+FORCE_INLINE void clear_row(int j) {
+  ca[j] = 0;
+  for (int w = used0[j]; w <= used1[j]; ++w) bits[j][w] = 0;
+  used0[j] = kWords, used1[j] = -1;
+}
+
 // Fills every row: as a bitset first, turned into a list when short.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_rows() {
   for (int j = 1; j <= n; ++j) {
-    ca[j] = 0;
-    for (int w = used0[j]; w <= used1[j]; ++w) bits[j][w] = 0;  // an earlier bitset row
-    used0[j] = kWords, used1[j] = -1;
-    if (m > 0) mark_agent<Kernel>(j);
+    clear_row(j);
+    mark_agent<Kernel>(j);
     if (ca[j] <= list_cap) to_list(j);
   }
 }
@@ -422,11 +433,22 @@ bool choose_kernel(Kernel kernel) {
   }
 }
 
+// A scenario without agents or without targets has no pair: empty rows and
+// a grid of one cell, at the least cost, as batches of them are common.
+static void build_without_pairs() {
+  bound_targets();
+  whole_grid();
+  place_targets();
+  for (int j = 1; j <= n; ++j) clear_row(j);
+}
+
 void build() {
-  set_thresholds();
-  index_targets();
+  assert(n >= 0 && n <= kMaxCount && m >= 0 && m <= kMaxCount);
   nw = (m + 63) / 64;
   list_cap = 4 * nw;
   assert(nw <= kWords && list_cap <= kListMax);
+  if (n == 0 || m == 0) return build_without_pairs();
+  set_thresholds();
+  index_targets();
   mark_all();
 }
