@@ -1,6 +1,7 @@
 // The certificate: proves a scenario's rows and count from scratch, sharing
 // no arithmetic with the build stage.
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -110,6 +111,7 @@ static bool no_way_to_grow() {
 }
 
 Proof prove_count() {
+  assert(n >= 0 && n <= kMaxCount && m >= 0 && m <= kMaxCount && nw == (m + 63) / 64);
   if (!seating_holds()) return Proof::kSeatingWrong;
   if (!no_way_to_grow()) return Proof::kNotLargest;
   return Proof::kProven;
