@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -118,6 +119,30 @@ const CliCase kCases[] = {
     {"negative_targets", "2 " + kGood + "1 0 -2147483648", kGoodOut,
      "reachmatch: scenario 2: expected the number of targets, found -2147483648 (less than 0)\n",
      1},
+    // The worked example with leading zeros everywhere.
+    {"many_leading_zeros",
+     "00000000000000000001 " + std::string(40, '0') +
+         "1 0000000000002 000000000000 -00000000000000 +0000000000000000002 -0000000000002 "
+         "0000000000000 1 2 -000000000001 0 0000000000002 -0",
+     kWorkedOut, "", 0},
+    {"leading_zeros_at_the_32_bit_limits",
+     "1 -000000000002147483648 1 +0000000002147483647 -02147483648 -2147483648 1 -2147483648 "
+     "0002147483647",
+     "Scenario #1:\n1\n\n", "", 0},
+    {"lone_carriage_returns", "1\r1\r2\r0 0 2\r-2 0 1\r2\r-1 0\r2 0\r", kWorkedOut, "", 0},
+    {"leading_zeros_above_32_bits", "2 " + kGood + "+000000000002147483648 0 0", kGoodOut,
+     "reachmatch: scenario 2: expected the time budget, found '+000000000002147483648' (outside "
+     "the 32-bit range)\n",
+     1},
+    {"leading_zeros_below_32_bits", "2 " + kGood + "1 0 1 -00000000002147483649 0", kGoodOut,
+     "reachmatch: scenario 2: expected the x coordinate of target 1, found '-00000000002147483649' "
+     "(outside the 32-bit range)\n",
+     1},
+    // 2^64 + 1: a parser that wraps would take it for 1.
+    {"above_64_bits", "2 " + kGood + "18446744073709551617 0 0", kGoodOut,
+     "reachmatch: scenario 2: expected the time budget, found '18446744073709551617' (outside the "
+     "32-bit range)\n",
+     1},
 };
 
 class Cli : public ::testing::TestWithParam<CliCase> {};
@@ -160,12 +185,101 @@ TEST(CliOutput, ClosedPipeIsAnError) {
   EXPECT_EQ(r.status, 1);
 }
 
+TEST(CliInput, ReadErrorIsReported) {
+  Outcome r = run("", "BIN <. >OUT 2>ERR");  // a directory opens, but cannot be read
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "reachmatch: expected the scenario count, found a read error (Is a directory)\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+std::string blocks(int scenarios, int count) {
+  std::string all;
+  for (int i = 1; i <= scenarios; ++i)
+    all += "Scenario #" + std::to_string(i) + ":\n" + std::to_string(count) + "\n\n";
+  return all;
+}
+
+// `count` scenarios of one agent and no target, each written " 1 1 0 0 0 0".
+std::string lone_agents(int count) {
+  std::string input = std::to_string(count);
+  for (int i = 0; i < count; ++i) input += " 1 1 0 0 0 0";
+  return input;
+}
+
+// On a regular file the program leaves the offset just after the last token
+// it read, so that the next reader of the same input gets the rest.
+struct RestCase {
+  const char *name;
+  std::string input, out, rest, err;
+  int status;
+};
+std::ostream &operator<<(std::ostream &o, const RestCase &c) { return o << c.name; }
+
+const RestCase kRest[] = {
+    {"after_the_last_number", "1 1 0 0\nmore input\n", "Scenario #1:\n0\n\n", "\nmore input\n", "",
+     0},
+    {"at_the_end_of_the_file", "1 1 0 0", "Scenario #1:\n0\n\n", "", "", 0},
+    {"after_a_count_of_zero", "0 1 2 3", "", " 1 2 3", "", 0},
+    // Far beyond the first read, which the program must give back in part.
+    {"after_many_reads", lone_agents(20000) + "\t7 tail\n", blocks(20000, 0), "\t7 tail\n", "", 0},
+    {"after_a_faulty_token", "2 1 0 0 x rest", "Scenario #1:\n0\n\n", " rest",
+     "reachmatch: scenario 2: expected the time budget, found 'x' (not a decimal integer)\n", 1},
+};
+
+class CliRest : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(CliRest, NextReaderOfTheFileGetsTheRest) {
+  const RestCase &c = GetParam();
+  Outcome r = run(c.input, "{ BIN 2>ERR; status=$?; cat; exit $status; } <IN >OUT");
+  // The blocks and the rest apart: a message on thousands of lines would take for ever.
+  EXPECT_TRUE(r.out.starts_with(c.out)) << "the blocks are not all there";
+  EXPECT_EQ(r.out.substr(std::min(r.out.size(), c.out.size())), c.rest);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliRest, ::testing::ValuesIn(kRest),
+                         [](const auto &tp) { return std::string(tp.param.name); });
+
+// A file size limit stops the writes partway into a block: the file must be
+// cut back to the end of the last whole block, in append mode too.
+struct LimitCase {
+  const char *name;
+  std::string earlier;  // what the output file holds before the run
+  const char *redirect;
+};
+std::ostream &operator<<(std::ostream &o, const LimitCase &c) { return o << c.name; }
+
+const LimitCase kLimits[] = {
+    {"new_file", "", ">OUT"},
+    {"appended", "earlier output\n", ">>OUT"},
+};
+
+class CliFileSizeLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(CliFileSizeLimit, LeavesOnlyWholeBlocks) {
+  const LimitCase &c = GetParam();
+  constexpr size_t kLimit = 8 * 1024;  // ulimit -f 8, in bash's units of 1024 bytes
+  std::string all = blocks(100000, 0);
+  size_t whole = all.rfind("\n\n", kLimit - c.earlier.size() - 2) + 2;
+  std::string shell =
+      "printf \"" + c.earlier + "\" >OUT; ulimit -f 8; BIN <IN " + c.redirect + " 2>ERR";
+  Outcome r = run(lone_agents(100000), shell);
+  EXPECT_EQ(r.out, c.earlier + all.substr(0, whole));
+  EXPECT_EQ(r.err, "reachmatch: cannot write standard output: File too large\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliFileSizeLimit, ::testing::ValuesIn(kLimits),
+                         [](const auto &tp) { return std::string(tp.param.name); });
+
 // One million small scenarios in one stream; every block must come back in
 // order with the count that the reference method gives for its scenario.
 TEST(CliSoak, MillionSmallScenarios) {
   constexpr int kScenarios = 1000000;
   std::mt19937 rng(99);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   std::string input = std::to_string(kScenarios), expected;
   input.reserve(size_t(40) * kScenarios);
   expected.reserve(size_t(20) * kScenarios);
