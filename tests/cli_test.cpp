@@ -185,6 +185,14 @@ TEST(CliOutput, ClosedPipeIsAnError) {
   EXPECT_EQ(r.status, 1);
 }
 
+TEST(CliOutput, MessageFollowsTheBlocksOnOneStream) {
+  Outcome r = run("2 " + kGood + "x", "BIN <IN >OUT 2>&1");
+  EXPECT_EQ(r.out, kGoodOut +
+                       "reachmatch: scenario 2: expected the time budget, found 'x' (not a decimal "
+                       "integer)\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(CliInput, ReadErrorIsReported) {
   Outcome r = run("", "BIN <. >OUT 2>ERR");  // a directory opens, but cannot be read
   EXPECT_EQ(r.out, "");
