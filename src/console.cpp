@@ -3,10 +3,10 @@
 // reported here, once, as one line on standard error, and turns the exit
 // status to 1; every block finished before the fault stays on standard output.
 //
-// The driver behaves in a live pipe: it reads what the source has, never
-// more than a token needs; before a read that may wait it writes out every
-// finished block; and it stops reading at the last number of the last
-// counted scenario.
+// The driver behaves in a live pipe: each read takes what the source has,
+// and the next comes only when a number cannot be decided without more;
+// before a read that may wait, every finished block goes out; and reading
+// stops at the last number of the last counted scenario.
 
 #include "console.h"
 
