@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
 static unsigned char ibuf[1 << 16];
 static size_t ipos, ilen;
@@ -45,10 +45,9 @@ static void flush() {
   olen = 0;
 }
 
-static void put_text(const char *text) {
-  size_t len = std::strlen(text);
-  std::memcpy(obuf + olen, text, len);
-  olen += len;
+static void put_text(std::string_view text) {
+  text.copy(obuf + olen, text.size());
+  olen += text.size();
 }
 
 static void put_uint(uint32_t v) {
