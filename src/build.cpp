@@ -369,6 +369,7 @@ constexpr int32_t kRowCost = 48;
 // few targets for the walk to pay.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_agent(int j) {
+  if (m <= kWhole) return mark_span<Kernel>(j, 0, m);  // one kernel call beats any shortcut
   if (rect_within(j, bx0, bx1, by0, by1)) return take_span(j, 0, m);
   if (gw * gh == 1) return mark_span<Kernel>(j, 0, m);
   Probe p = probe_of(j);
