@@ -1,12 +1,17 @@
+// The assignment stage: from the candidate rows alone, a largest assignment
+// of agents to targets. A seating first, then augmenting paths: detour passes
+// while they pay, and layered phases of shortest paths that bound the work.
 #include <algorithm>
 #include <bit>
-#include <climits>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
 #include "rows.h"
 #include "solver.h"
 #include "tables.h"
+
+// ---- rows and sets of targets ----------------------------------------------
 
 // Calls f(k) for the targets k of row j that are in `set` at the moment they
 // come up, in increasing order, until f returns true; returns whether it did.
@@ -36,85 +41,270 @@ static void fill_targets(uint64_t *set) {
   for (int32_t w = 0; w < nw; ++w) set[w] = word_of_targets(w);
 }
 
-// Seats agents greedily, those with fewer candidates first: they have fewer
-// ways to be seated later. A list row takes the free target that the fewest
-// agents still to come list; a bitset row, of an agent with many ways, the
-// first free one.
-static void seat_greedily() {
-  std::fill(tdeg, tdeg + m, 0);
-  for (int32_t j = 1; j <= n; ++j)
-    if (ca[j] <= list_cap)
-      for (int32_t e = 0; e < ca[j]; ++e) ++tdeg[a[j][e]];
-  std::fill(tally, tally + m + 2, 0);
-  for (int32_t j = 1; j <= n; ++j) ++tally[ca[j] + 1];
-  for (int32_t d = 1; d <= m + 1; ++d) tally[d] += tally[d - 1];
-  for (int32_t j = 1; j <= n; ++j) qu[tally[ca[j]]++] = j;
-  fill_targets(vacant);
-  for (int32_t q = 0; q < n; ++q) {
-    int32_t j = qu[q];
-    if (ca[j] > list_cap) {
-      scan(j, vacant, [j](int32_t k) {
-        to[k] = j, seat[j] = k, ++res;
-        drop(vacant, k);
-        return true;
-      });
+// The capacities that the stage's tables rely on.
+static void check_capacities() {
+  assert(n >= 0 && n <= kMaxCount && m >= 0 && m <= kMaxCount);
+  assert(nw == (m + 63) / 64 && list_cap == 4 * nw && list_cap <= kListMax);
+  for (int32_t j = 1; j <= n; ++j) assert(ca[j] >= 0 && ca[j] <= m);
+}
+
+// Seats agent j at free target k.
+static void sit(int32_t j, int32_t k) {
+  to[k] = j, seat[j] = k, ++res;
+  drop(vacant, k);
+}
+
+// ---- seating -------------------------------------------------------------------
+// Agents with fewer candidates first, as they have fewer ways to be seated
+// later; each takes the free target of its row that the fewest agents still
+// to seat list (a bitset row, of an agent with many ways, its first free
+// one). Whenever a free target is left with a single such agent, that pair
+// is seated first: on rows with structure (runs of targets along a line,
+// say) these forced pairs unravel whole scenarios that any fixed order would
+// leave with many agents free. Counting a bitset row costs its length, so
+// bitset rows are counted only where that can pay: pairs are few (at most
+// n * m / 8) and some target is listed once, to start the unravelling.
+
+static bool counted(int32_t j) { return count_bitsets || ca[j] <= list_cap; }
+
+// contenders[k] packs two numbers of target k: how many agents still to
+// seat list it in a counted row (the high half) and the sum of their
+// numbers (the low half, below 2^24), which names the agent when only one
+// is left. One addition updates both.
+constexpr int64_t kContender = int64_t(1) << 32;
+static_assert(int64_t(kMaxCount) * kCap / 2 < (int64_t(1) << 24), "sums fit the low half");
+static int32_t contender_count(int32_t k) { return int32_t(contenders[k] >> 32); }
+static int32_t sole_contender(int32_t k) { return int32_t(contenders[k] & 0xffffffff); }
+
+// A target's count falls to one at most once, and starts at one at most
+// once: forced never holds more than m entries in a scenario.
+static void queue_forced(int32_t k) {
+  assert(forced_count < kMaxCount);
+  forced[forced_count++] = k;
+}
+
+// Adds `delta` to the contenders of every target of row j. Full words of a
+// bitset row, common on rows along a line, take a plain loop that the
+// compiler vectorises.
+static void add_to_row(int32_t j, int64_t delta) {
+  if (ca[j] <= list_cap) {
+    for (int32_t e = 0; e < ca[j]; ++e) contenders[a[j][e]] += delta;
+    return;
+  }
+  for (int32_t w = 0; w < nw; ++w) {
+    uint64_t v = bits[j][w];
+    if (v == ~uint64_t(0)) {
+      for (int32_t i = 0; i < 64; ++i) contenders[w * 64 + i] += delta;
       continue;
     }
-    // A list row: the free target wanted by the fewest agents still to come.
-    int32_t best = -1;
-    for (int32_t e = 0; e < ca[j]; ++e) {
-      int32_t k = a[j][e];
-      --tdeg[k];
-      if (has(vacant, k) && (best < 0 || tdeg[k] < tdeg[best])) best = k;
-    }
-    if (best >= 0) to[best] = j, seat[j] = best, ++res, drop(vacant, best);
+    for (; v; v &= v - 1) contenders[w * 64 + std::countr_zero(v)] += delta;
   }
 }
 
-// Breadth-first layers from all free agents over alternating paths: agent
-// layer L reaches targets of layer L (recorded in live[L] and tl), whose
-// holders form layer L + 1. Stops after the first layer that reaches a free
-// target; false when none does. The free agents come first in qu.
+// Fills contenders from the counted rows, and forced with the targets
+// listed once: O(E).
+static void count_contenders() {
+  std::fill(contenders, contenders + m, 0);
+  for (int32_t j = 1; j <= n; ++j)
+    if (counted(j)) add_to_row(j, kContender + j);
+  forced_count = 0;
+  for (int32_t k = 0; k < m; ++k)
+    if (contender_count(k) == 1) queue_forced(k);
+}
+
+// Whether some target is listed by exactly one row: counts of each target
+// that stop at two, one bit each, in listed_once and listed_twice.
+// O(list entries + n * nw).
+static bool some_target_listed_once() {
+  std::fill(listed_once, listed_once + nw, 0);
+  std::fill(listed_twice, listed_twice + nw, 0);
+  for (int32_t j = 1; j <= n; ++j) {
+    if (ca[j] <= list_cap) {
+      for (int32_t e = 0; e < ca[j]; ++e) {
+        int32_t k = a[j][e];
+        uint64_t bit = uint64_t(1) << (k & 63);
+        listed_twice[k >> 6] |= listed_once[k >> 6] & bit;
+        listed_once[k >> 6] |= bit;
+      }
+      continue;
+    }
+    for (int32_t w = 0; w < nw; ++w) {
+      listed_twice[w] |= listed_once[w] & bits[j][w];
+      listed_once[w] |= bits[j][w];
+    }
+  }
+  for (int32_t w = 0; w < nw; ++w)
+    if (listed_once[w] & ~listed_twice[w]) return true;
+  return false;
+}
+
+// Frees every target and agent; returns the number of pairs. O(V).
+static int64_t start_seating() {
+  res = 0;
+  std::fill(to, to + m, 0);
+  fill_targets(vacant);
+  int64_t pairs = 0;
+  bitset_rows = 0;
+  for (int32_t j = 1; j <= n; ++j) {
+    seat[j] = -1, free_from[j] = 0, pairs += ca[j];
+    bitset_rows += ca[j] > list_cap;
+  }
+  return pairs;
+}
+
+// Fills in_order with the agents by increasing candidate count: O(V).
+static void order_by_count() {
+  std::fill(per_count, per_count + m + 2, 0);
+  for (int32_t j = 1; j <= n; ++j) ++per_count[ca[j] + 1];
+  for (int32_t d = 1; d <= m + 1; ++d) per_count[d] += per_count[d - 1];
+  for (int32_t j = 1; j <= n; ++j) in_order[per_count[ca[j]]++] = j;
+}
+
+// Takes agent j out of the counts, queueing the free targets left with one
+// contender; returns the free target of its row that the fewest agents
+// still to seat list (the first free one, for a bitset row), or -1. A list
+// row is walked once; a bitset row once whole and once over its free targets.
+static int32_t withdraw(int32_t j) {
+  const int64_t own = kContender + j;
+  int32_t best = -1;
+  if (ca[j] > list_cap) {
+    add_to_row(j, -own);
+    scan(j, vacant, [&best](int32_t k) {
+      if (contender_count(k) == 1) queue_forced(k);
+      if (best < 0) best = k;
+      return false;
+    });
+    return best;
+  }
+  int32_t fewest = INT32_MAX;
+  for (int32_t e = 0; e < ca[j]; ++e) {
+    int32_t k = a[j][e];
+    int32_t left = int32_t((contenders[k] -= own) >> 32);
+    if (!has(vacant, k)) continue;
+    if (left == 1) queue_forced(k);
+    if (left < fewest) best = k, fewest = left;
+  }
+  return best;
+}
+
+// A queued target that is still free and has a single contender, or -1.
+static int32_t next_forced() {
+  while (forced_count > 0) {
+    int32_t k = forced[--forced_count];
+    if (has(vacant, k) && contender_count(k) == 1) return k;
+  }
+  return -1;
+}
+
+// A free target of row j, or -1. As targets are never freed, the search
+// resumes where the last one stopped: O(length of the row) for the stage.
+static int32_t first_free(int32_t j) {
+  if (ca[j] <= list_cap) {
+    for (int32_t &e = free_from[j]; e < ca[j]; ++e)
+      if (has(vacant, a[j][e])) return a[j][e];
+    return -1;
+  }
+  for (int32_t &w = free_from[j]; w < nw; ++w)
+    if (uint64_t v = bits[j][w] & vacant[w]) return w * 64 + std::countr_zero(v);
+  return -1;
+}
+
+// The first free target of uncounted row j, from the first word that still
+// has a free target at all, or -1: O(1) a row when the rows are full.
+static int32_t first_free_uncounted(int32_t j) {
+  while (vacant_from < nw && vacant[vacant_from] == 0) ++vacant_from;
+  free_from[j] = vacant_from;
+  return first_free(j);
+}
+
+// O(E): every counted row is walked twice, once to count it and once when
+// its agent is seated or has its turn. One call of withdraw, so that it is
+// inlined: the loop is the whole cost of the seating.
+static void seat_greedily() {
+  count_contenders();
+  vacant_from = 0;
+  for (int32_t q = -1;;) {
+    int32_t k = next_forced(), j;
+    if (k >= 0) {
+      j = sole_contender(k);
+    } else {
+      if (q < 0) {  // the order is needed only once the first forced pairs run out
+        if (res == n || res == m) return;
+        order_by_count(), q = 0;
+      }
+      while (q < n && seat[in_order[q]] >= 0) ++q;
+      if (q == n) return;
+      j = in_order[q++];
+    }
+    int32_t pick = counted(j) ? withdraw(j) : first_free_uncounted(j);
+    if (k < 0) k = pick;
+    if (k >= 0) sit(j, k);
+  }
+}
+
+// ---- augmenting paths ----------------------------------------------------------
+// Targets are only ever taken, never freed: an augmenting path keeps every
+// target it passes held and takes one more. And a free agent from which no
+// augmenting path starts never gets one later: the targets such a search
+// reached, and their holders, form a closed region (every row of its agents
+// lies within it) that no augmenting path can enter and leave again. Both
+// facts let later searches skip what earlier ones settled.
+
+// Fills `set` with the targets that are not dead.
+static void fill_live_targets(uint64_t *set) {
+  for (int32_t w = 0; w < nw; ++w) set[w] = word_of_targets(w) & ~dead[w];
+}
+
+// Whether agent j is free and may yet get a target.
+static bool open_agent(int32_t j) { return seat[j] < 0 && ca[j] > 0 && !hopeless[j]; }
+
+// Breadth-first layers from all open agents over alternating paths: agent
+// layer L reaches targets of layer L (recorded in live[L] and target_layer),
+// whose holders form layer L + 1. Stops after the first layer that reaches a
+// free target; false when none does. The free agents come first in queue.
 static bool layer() {
-  fill_targets(fresh);
+  fill_live_targets(unreached);
   roots = 0;
   for (int32_t j = 1; j <= n; ++j)
-    if (seat[j] < 0 && ca[j] > 0) dist[j] = 0, qu[roots++] = j;
-  found_at = INT32_MAX;
-  int32_t qn = roots;
-  for (int32_t q = 0; q < qn && dist[qu[q]] <= found_at; ++q) {
-    int32_t j = qu[q], level = dist[j];
+    if (open_agent(j)) agent_layer[j] = 0, queue[roots++] = j;
+  last_layer = INT32_MAX;
+  int32_t queued = roots;
+  for (int32_t q = 0; q < queued && agent_layer[queue[q]] <= last_layer; ++q) {
+    int32_t j = queue[q], level = agent_layer[j];
     uint64_t *layer_targets = live[level];
-    scan(j, fresh, [&](int32_t k) {
-      drop(fresh, k);
-      tl[k] = level;
+    scan(j, unreached, [&](int32_t k) {
+      drop(unreached, k);
+      target_layer[k] = level;
       layer_targets[k >> 6] |= uint64_t(1) << (k & 63);
       if (to[k] == 0)
-        found_at = level;
+        last_layer = level;
       else
-        dist[to[k]] = level + 1, qu[qn++] = to[k];
+        agent_layer[to[k]] = level + 1, queue[queued++] = to[k];
       return false;
     });
   }
-  return found_at != INT32_MAX;
+  return last_layer != INT32_MAX;
 }
 
-int32_t match(int32_t j) {
-  int32_t level = dist[j];
+// Depth-first step of a phase from agent j along the layers; 1 when j ends
+// up holding a target (re-seating the agents on the way), else 0. Enters an
+// agent at most once a phase and nests at most n calls deep.
+static int32_t match(int32_t j) {
+  int32_t level = agent_layer[j];
   uint64_t *candidates = live[level];
   return scan(j, candidates, [j, level, candidates](int32_t k) {
     drop(candidates, k);  // its holder, if any, is entered now and never again this phase
     if (to[k] == 0)
       drop(vacant, k);
-    else if (level == found_at || !match(to[k]))
+    else if (level == last_layer || !match(to[k]))
       return false;
     to[k] = j, seat[j] = k;
     return true;
   });
 }
 
-// Whether the greedy seating is already largest, plainly: every target is
-// taken, or every agent with a candidate is seated.
+// Whether the seating is already largest, plainly: every target is taken,
+// or every agent with a candidate is seated.
 static bool all_seated() {
   if (res == m) return true;
   for (int32_t j = 1; j <= n; ++j)
@@ -126,56 +316,92 @@ static bool all_seated() {
 // this phase reached: O(V) however many layers it had.
 static void clear_layers() {
   for (int32_t w = 0; w < nw; ++w)
-    for (uint64_t v = word_of_targets(w) & ~fresh[w]; v; v &= v - 1) {
+    for (uint64_t v = word_of_targets(w) & ~unreached[w] & ~dead[w]; v; v &= v - 1) {
       int32_t k = w * 64 + std::countr_zero(v);
-      drop(live[tl[k]], k);
+      drop(live[target_layer[k]], k);
     }
 }
 
-// Depth-first search from free agent j over any alternating path through the
-// targets still in fresh, each target tried once in a pass: after the layered
-// searches of a phase it finds further, longer paths for O(E) a pass.
-// A free target of its own row, when there is one, is taken before any
-// deeper search: one search alone could otherwise use up a dense scenario.
-static int32_t detour(int32_t j) {
-  auto take = [j](int32_t k) {
-    drop(fresh, k);
-    if (to[k] == 0)
-      drop(vacant, k);
-    else if (!detour(to[k]))
-      return false;
-    to[k] = j, seat[j] = k;
-    return true;
-  };
-  return scan(j, vacant, take) || scan(j, fresh, take);
+// Calls f(k) for the targets k of row j still unreached in this pass, as
+// scan does, and notes in `blocked` a target that another search of this
+// pass reached and that is not dead: then the running search sees less than
+// all it could reach, and its failure proves nothing.
+template <class F>
+static bool scan_unreached(int32_t j, F f) {
+  if (ca[j] <= list_cap) {
+    for (int32_t e = 0; e < ca[j]; ++e) {
+      int32_t k = a[j][e];
+      if (has(unreached, k)) {
+        if (f(k)) return true;
+      } else if (!has(dead, k) && !has(searched, k)) {
+        blocked = true;
+      }
+    }
+    return false;
+  }
+  for (int32_t w = 0; w < nw; ++w) {
+    blocked |= (bits[j][w] & ~unreached[w] & ~dead[w] & ~searched[w]) != 0;
+    for (uint64_t v = bits[j][w] & unreached[w]; v; v &= v - 1) {
+      int32_t k = w * 64 + std::countr_zero(v);
+      if (has(unreached, k) && f(k)) return true;
+    }
+  }
+  return false;
 }
 
-// One detour pass from every free agent with a candidate; whether it seated
-// at least an eighth of them.
+// Depth-first search for an augmenting path from agent j through the
+// targets still unreached, each target tried once in a pass: after the
+// layered searches of a phase it finds further, longer paths for O(E) a
+// pass. A free target of its own row, when there is one, is taken before
+// any deeper search: one search alone could otherwise use up a dense scenario.
+static int32_t detour(int32_t j) {
+  int32_t k = first_free(j);
+  if (k >= 0) {
+    drop(unreached, k), drop(vacant, k);
+    to[k] = j, seat[j] = k;
+    return 1;
+  }
+  return scan_unreached(j, [j](int32_t c) {
+    drop(unreached, c);
+    searched[c >> 6] |= uint64_t(1) << (c & 63), trail[trail_length++] = c;
+    if (!detour(to[c])) return false;
+    to[c] = j, seat[j] = c;
+    return true;
+  });
+}
+
+// Searches from free agent j; when the search fails having seen all it
+// could reach, j is hopeless and the targets it reached are dead.
+static int32_t search_from(int32_t j) {
+  trail_length = 0, blocked = false;
+  int32_t seated = detour(j);
+  bool settled = !seated && !blocked;
+  if (settled) hopeless[j] = 1;
+  for (int32_t i = 0; i < trail_length; ++i) {
+    int32_t k = trail[i];
+    drop(searched, k);
+    if (settled) dead[k >> 6] |= uint64_t(1) << (k & 63);
+  }
+  return seated;
+}
+
+// One detour pass from every open agent; whether it seated some, and at
+// least an eighth of them.
 static bool detour_pass() {
   int32_t tried = 0, seated = 0;
-  fill_targets(fresh);
+  fill_live_targets(unreached);
   for (int32_t j = 1; j <= n; ++j)
-    if (seat[j] < 0 && ca[j] > 0) ++tried, seated += detour(j);
+    if (open_agent(j)) ++tried, seated += search_from(j);
   res += seated;
-  return 8 * seated >= tried;
+  return seated > 0 && 8 * seated >= tried;
 }
 
-void assign() {
-  res = 0;
-  std::fill(to, to + m, 0);
-  std::fill(seat + 1, seat + n + 1, -1);
-  seat_greedily();
-  if (all_seated()) return;
-  // Detour passes cut the work a lot in practice: first as long as they seat
-  // enough, then after the layered searches of each phase. There are at most
-  // sqrt(V) + 1 of them, and from any seating plain layered phases need only
-  // O(sqrt(V)) more, so the whole stage stays O(E * sqrt(V)).
-  int32_t passes = int32_t(std::sqrt(double(n + m))) + 1;
-  for (bool worth = true; worth && passes > 0; --passes) worth = detour_pass();
+// Layered phases until no augmenting path is left, each followed by a detour
+// pass while `passes` lasts.
+static void augment(int32_t passes) {
   for (bool more = layer(); more; more = layer()) {
     for (int32_t q = 0; q < roots; ++q)
-      if (match(qu[q])) ++res;
+      if (match(queue[q])) ++res;
     clear_layers();
     if (passes > 0) {
       detour_pass();
@@ -183,4 +409,28 @@ void assign() {
     }
   }
   clear_layers();
+}
+
+// No target dead or searched, no agent hopeless.
+static void reset_searches() {
+  std::fill(dead, dead + nw, 0);
+  std::fill(searched, searched + nw, 0);
+  std::fill(hopeless + 1, hopeless + n + 1, uint8_t(0));
+}
+
+void assign() {
+  check_capacities();
+  int64_t pairs = start_seating();
+  if (pairs == 0) return;
+  count_bitsets = bitset_rows > 0 && 8 * pairs <= int64_t(n) * m && some_target_listed_once();
+  seat_greedily();
+  if (all_seated()) return;
+  reset_searches();
+  // Detour passes cut the work a lot in practice: first as long as they seat
+  // enough, then after the layered searches of each phase. There are at most
+  // sqrt(V) + 1 of them, and from any seating plain layered phases need only
+  // O(sqrt(V)) more, so the whole stage stays O(E * sqrt(V)).
+  int32_t passes = int32_t(std::sqrt(double(n + m))) + 1;
+  for (bool worth = true; worth && passes > 0; --passes) worth = detour_pass();
+  augment(passes);
 }

@@ -30,17 +30,32 @@ void set_thresholds();
 // once; at most n * m reach tests, far fewer when reaches are short.
 void build();
 
-// Depth-first step of one phase from agent j along the layers; 1 when j ends
-// up holding a target (re-seating the agents on the way), else 0. Enters an
-// agent at most once per phase and nests at most n calls deep.
-int32_t match(int32_t j);
-
-// Assignment stage. Reads the candidate rows; writes to, seat and res, where
-// res is left as the size of a largest assignment of agents to reachable
-// targets. A greedy seating, depth-first detour passes while they pay, then
-// layered phases of shortest augmenting paths, with at most sqrt(V) + 1
-// detour passes in all: O(E * sqrt(V)) for E candidate pairs and V agents
-// and targets.
+// Assignment stage: a largest assignment of agents to targets over the rows.
+// Reads only the rows: n, m, nw, list_cap, ca, a[j] for a row of at most
+// list_cap targets and bits[j] (every word) for a longer one. Asserts, in
+// builds without NDEBUG, the capacities it relies on: n, m <= kMaxCount,
+// nw = (m + 63) / 64, list_cap = 4 * nw <= kListMax, 0 <= ca[j] <= m.
+// Writes res, the size of a largest assignment; to[0..m-1], the agent holding
+// each target (0 when free); seat[1..n], the target held by each agent (-1
+// when none), so that to and seat describe the same res pairs, each a pair
+// of a row; and its own scratch tables of tables.h. Leaves live all empty,
+// as it expects it; sets every other table it reads before reading it, so
+// running it twice on the same rows gives the same result.
+// Method, for E pairs and V = n + m: a seating in O(E + V) (agents with
+// fewer candidates first, each taking the target fewest others still list,
+// and a target left with a single contender given to it at once); detour
+// passes, a depth-first search from every free agent, each pass O(E + V),
+// while they seat an eighth of those; then phases, each O(E + V): layers of
+// shortest alternating paths breadth-first, then disjoint shortest
+// augmenting paths along them depth-first, each followed by a detour pass
+// while the budget of sqrt(V) + 1 passes lasts. Once the passes are spent,
+// from whatever seating they leave, each phase lengthens the shortest
+// augmenting path, so after sqrt(V) more every one left is longer than
+// sqrt(V); the paths from the seating to a largest one are disjoint, so at
+// most sqrt(V) are left, and each phase takes one: O(sqrt(V)) phases and
+// passes, O(E * sqrt(V)) in all. A search that fails having seen all it
+// could reach settles its agent and the region it reached for good (no
+// augmenting path can pass there), so later passes and phases skip them.
 void assign();
 
 // An exact reach test written apart from `reach`, with 64-bit halves in

@@ -67,16 +67,34 @@ inline int32_t used0[kCap], used1[kCap];
 // ---- assignment, written by the assignment stage ----
 inline int32_t to[kMaxCount];    // agent holding each target, 0 when free
 inline int32_t seat[kCap];       // target held by each agent, -1 when none
-inline int32_t dist[kCap];       // layer of each agent in the current phase
-inline int32_t qu[kCap];         // agents in the order the layers reached them, free ones first
-inline int32_t roots;            // free agents at the head of qu
-inline int32_t tdeg[kMaxCount];  // agents still to seat whose list row lists each target
-inline int32_t tally[kCap + 1];  // agents per candidate count, for the greedy order
-inline uint64_t vacant[kWords];  // free targets
-inline uint64_t fresh[kWords];   // targets not yet reached in this phase or pass
-inline int32_t tl[kMaxCount];    // layer that reached each target in the current phase
-inline int32_t found_at;         // layer at which the phase found a free target
 inline int32_t res;              // agents seated in the scenario
+inline uint64_t vacant[kWords];  // free targets
+// Seating.
+inline int32_t bitset_rows;            // rows longer than list_cap
+inline uint64_t listed_once[kWords];   // targets that at least one row lists
+inline uint64_t listed_twice[kWords];  // targets that at least two rows list
+inline bool count_bitsets;             // bitset rows are counted in contenders too
+inline int64_t contenders[kMaxCount];  // agents still to seat listing each target in a counted
+                                       // row: their count << 32 plus the sum of their numbers
+inline int32_t forced[kMaxCount];      // targets whose count fell to one, to try
+inline int32_t forced_count;           // entries of forced
+inline int32_t per_count[kCap + 1];    // agents per candidate count, then their places
+inline int32_t in_order[kCap];         // agents by increasing candidate count
+inline int32_t vacant_from;            // words of vacant below it are empty
+// Augmenting paths.
+inline uint64_t unreached[kWords];  // targets not yet reached in this phase or pass
+inline uint64_t dead[kWords];       // targets that no augmenting path can pass any more
+inline uint8_t hopeless[kCap];      // free agents that no augmenting path can start from
+inline int32_t free_from[kCap];     // where a free target of each row may first be: entry or word
+inline int32_t queue[kCap];         // agents in the order the layers reached them
+inline int32_t roots;               // free agents at the head of queue
+inline int32_t agent_layer[kCap];   // layer of each agent in the current phase
+inline int32_t target_layer[kMaxCount];  // layer that reached each target in the current phase
+inline int32_t last_layer;               // layer at which the phase found a free target
+inline uint64_t searched[kWords];        // targets reached by the running detour search
+inline int32_t trail[kMaxCount];         // the same, as a list
+inline int32_t trail_length;             // entries of trail
+inline bool blocked;                     // the running search met a target reached elsewhere
 // Targets reached by each layer and not yet tried by a search; all empty
 // between phases, so that a phase clears only what it set.
 inline uint64_t live[kCap][kWords];
