@@ -4,7 +4,8 @@
     gen.py KIND [--size N] [--count C] [--seed S]
 
 Deterministic for a given seed. N is the number of agents (and targets, but
-for `surplus`, which has N // 2 targets); `tiny` ignores it.
+for `surplus`, which has N // 2 targets); `tiny`, `tiny_padded` and `empty`
+ignore it.
 """
 import argparse
 import math
@@ -91,18 +92,120 @@ def wide(rng, size):
     return t, [(px, py, round(r * rng.uniform(0.8, 1.2) / t)) for px, py in pts(size)], pts(size)
 
 
+def list_cap(m):
+    """Longest list row of a scenario of m targets: 4 words of 16 entries per 64 targets."""
+    return 4 * ((m + 63) // 64)
+
+
+SHUFFLE_RUN = 128
+
+
+def equal_rows_kind(length_of):
+    # Targets on a line at x = 2k; agent j reaches the run of `length` targets
+    # that ends at target max(j, length), so every row has exactly that length
+    # and agent j -> target j seats everyone. Agents shuffled within runs of
+    # 128: a greedy seating then leaves many agents free, each phase of
+    # shortest paths seats few, and the paths grow a layer each phase.
+    def make(rng, size):
+        length = min(length_of(size), size)
+        agents = []
+        for j in range(1, size + 1):
+            end = max(j, length)
+            agents.append((2 * end - length + 1, 0, length - 1))
+        for b in range(0, size, SHUFFLE_RUN):
+            run = agents[b:b + SHUFFLE_RUN]
+            rng.shuffle(run)
+            agents[b:b + SHUFFLE_RUN] = run
+        return 1, agents, [(2 * k, 0) for k in range(1, size + 1)]
+    return make
+
+
+def misleading_sample(rng, size):
+    # Targets on one vertical line; the first 63 agents reach nothing but their
+    # own spot, the others reach just short of the targets' whole box, so a
+    # grid sized on the first agents' reach is far too fine for the rest.
+    span = 1_000_000
+    targets = [(0, rng.randrange(span)) for _ in range(size)]
+    still = min(63, size)
+    agents = [(rng.randrange(-5, 5), rng.randrange(span), 0) for _ in range(still)]
+    agents += [(rng.randrange(-5, 5), rng.randrange(span), span // 2 - rng.randrange(1, 1000))
+               for _ in range(size - still)]
+    return 1, agents, targets
+
+
+# Radius with many lattice points: 5^2 * 13 * 17 * 29 * 37 * 41, of 4 * 5 * 3^5
+# = 4860 points, and above 2^27, so that coordinates spread past 2^26.
+BAND_FACTORS = [(5, 2), (13, 1), (17, 1), (29, 1), (37, 1), (41, 1)]
+BAND_RADIUS = math.prod(p**e for p, e in BAND_FACTORS)
+
+
+def circle_points(factors):
+    """Every lattice point at distance exactly r = prod p^e from the origin, for
+    `factors` of (p, e) with primes p = 1 mod 4: each p is a Gaussian prime
+    times its conjugate, and each way to split the 2e factors of p of r^2
+    between a point and its conjugate gives one point, times the four units."""
+    points = [(1, 0)]
+    for p, e in factors:
+        a = next(a for a in range(1, p) if math.isqrt(p - a * a) ** 2 == p - a * a)
+        b = math.isqrt(p - a * a)
+        powers = [(1, 0)]
+        for _ in range(2 * e):
+            u, v = powers[-1]
+            powers.append((u * a - v * b, u * b + v * a))
+        split = [(u * w + v * z, v * w - u * z)  # powers[i] * conj(powers[2e - i])
+                 for i, (u, v) in enumerate(powers) for w, z in [powers[2 * e - i]]]
+        points = [(u * w - v * z, u * z + v * w) for u, v in points for w, z in split]
+    return sorted({q for u, v in points for q in [(u, v), (-v, u), (-u, -v), (v, -u)]})
+
+
+_band_points = []
+
+
+def band(rng, size):
+    # Agents at one point, every target exactly on their reach circle: each
+    # pair falls in the double's band of doubt and only the exact test decides.
+    if not _band_points:
+        _band_points.extend(circle_points(BAND_FACTORS))
+    cx, cy = -123456789, 98765432
+    targets = [(cx + px, cy + py) for px, py in rng.sample(_band_points, min(size, len(_band_points)))]
+    return 1, [(cx, cy, BAND_RADIUS) for _ in range(size)], targets
+
+
 def tiny(rng, size):
     n, m = rng.randint(0, 8), rng.randint(0, 8)
     pts = lambda count: [(rng.randint(-20, 20), rng.randint(-20, 20)) for _ in range(count)]
     return rng.randint(1, 3), [(px, py, rng.randint(0, 6)) for px, py in pts(n)], pts(m)
 
 
+def empty(rng, size):
+    return 0, [], []
+
+
 KINDS = {
     "random": random_kind(8), "sparse": random_kind(2), "dense": random_kind(1500),
     "clusters": clusters, "boundary": boundary, "complete": complete, "surplus": surplus,
     "nested": nested, "chain": chain, "wide": wide, "tiny": tiny,
+    "equal_rows": equal_rows_kind(list_cap),
+    "equal_rows_bitset": equal_rows_kind(lambda m: list_cap(m) + 1),
+    "equal_rows_half": equal_rows_kind(lambda m: list_cap(m) // 2),
+    "misleading_sample": misleading_sample, "band": band, "empty": empty,
+    "tiny_padded": tiny,
 }
-DEFAULT_COUNT = {"tiny": 200_000}
+DEFAULT_COUNT = {"tiny": 200_000, "tiny_padded": 200_000, "empty": 2_000_000}
+SPACES = [" ", "  ", "\t", "\n", "\r\n", " \t\n", "\n\n"]
+
+
+def plain(numbers, rng):
+    """Numbers of one line (a count, the budget, an agent or a target), as is."""
+    return " ".join(map(str, numbers))
+
+
+def padded(numbers, rng):
+    """The same numbers with leading zeros, + signs and mixed white space."""
+    def number(v):
+        sign = "-" if v < 0 else rng.choice(["", "+"])
+        return sign + "0" * rng.choice([0, 0, 1, 3, 12]) + str(abs(v))
+    return "".join(number(v) + rng.choice(SPACES) for v in numbers)
 
 
 def main():
@@ -114,13 +217,15 @@ def main():
     args = ap.parse_args()
     count = args.count if args.count is not None else DEFAULT_COUNT.get(args.kind, 20)
     rng = random.Random(f"{args.kind}/{args.size}/{args.seed}")
+    text = padded if args.kind == "tiny_padded" else plain
     out = [str(count)]
     for _ in range(count):
         t, agents, targets = KINDS[args.kind](rng, args.size)
-        out.append(f"{t}\n{len(agents)}")
-        out.extend(f"{px} {py} {sp}" for px, py, sp in agents)
-        out.append(str(len(targets)))
-        out.extend(f"{px} {py}" for px, py in targets)
+        out.append(text([t], rng))
+        out.append(text([len(agents)], rng))
+        out.extend(text(agent, rng) for agent in agents)
+        out.append(text([len(targets)], rng))
+        out.extend(text(target, rng) for target in targets)
     sys.stdout.write("\n".join(out) + "\n")
 
 

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Benchmark: reachmatch against the floor probe, the plain reference method
-and the scipy peer on every workload kind; prints a table, writes
-bench/results/results.csv and draws bench/results/scaling.png.
+"""Benchmark: reachmatch against the floor probe, the read-and-write probe
+and the scipy peer on every workload kind; prints a table and writes
+bench/out/results.csv, bench/out/table.md and the scaling chart
+bench/out/scaling.png (bench/results/ only with --update-results).
 
-    python3 bench/run.py [--runs 5] [--quick]
+    python3 bench/run.py [--quick] [--only KIND...] [--runs N] [--update-results]
 
-Builds the release preset first. Needs GNU time and Debian's python3-numpy,
-python3-scipy and python3-matplotlib.
+Builds its own release tree, build/bench, with -DREACHMATCH_BENCH=ON. Needs
+Debian's python3-numpy, python3-scipy and python3-matplotlib, and GNU time.
 """
 import argparse
 import csv
+import importlib.util
 import os
 import platform
+import shutil
 import statistics
 import subprocess
 import sys
@@ -19,31 +22,78 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-BUILD = os.path.join(ROOT, "build", "release")
-WORK = os.path.join(HERE, "out")
+BUILD = os.path.join(ROOT, "build", "bench")
+OUT = os.path.join(HERE, "out")
 RESULTS = os.path.join(HERE, "results")
-KINDS = ["random", "sparse", "dense", "clusters", "boundary", "complete", "surplus",
-         "nested", "chain", "wide", "tiny"]
+KINDS = ["random", "sparse", "dense", "clusters", "boundary", "complete", "surplus", "nested",
+         "chain", "wide", "tiny", "equal_rows", "equal_rows_bitset", "equal_rows_half",
+         "misleading_sample", "band", "empty", "tiny_padded"]
+CHART_KINDS = ["random", "sparse", "dense", "clusters", "boundary", "complete", "surplus",
+               "nested", "chain", "wide", "equal_rows"]
 SIZES = [100, 200, 400, 800, 1600, 3009]
-REFERENCE_BUDGET = 60.0  # seconds; the reference is skipped where it takes longer
+PEER_BUDGET = 60.0  # seconds; the scipy peer is left out where it takes longer
+# Rough seconds of one round of the three programs on a kind, and of the peer.
+ROUND_S = {"empty": 0.6, "tiny_padded": 0.6, "tiny": 0.5, "band": 3.0}
+PEER_S = {"band": PEER_BUDGET, "empty": 8, "tiny": 25, "tiny_padded": 30}
+MODULES = {"numpy": "python3-numpy", "scipy": "python3-scipy", "matplotlib": "python3-matplotlib"}
+SYSTEM_PYTHON = "/usr/bin/python3"
+GNU_TIME = "/usr/bin/time"
+
+
+def missing_modules(python):
+    """Debian packages of the modules that `python` cannot import."""
+    if python == sys.executable:
+        return [pkg for mod, pkg in MODULES.items() if importlib.util.find_spec(mod) is None]
+    probe = "import importlib.util as u, sys; print(' '.join(m for m in sys.argv[1:] if u.find_spec(m) is None))"
+    res = subprocess.run([python, "-c", probe, *MODULES], capture_output=True, text=True)
+    return [MODULES[mod] for mod in res.stdout.split()] if res.returncode == 0 else list(MODULES.values())
+
+
+def gnu_time_present():
+    if not os.access(GNU_TIME, os.X_OK):
+        return False
+    res = subprocess.run([GNU_TIME, "--version"], capture_output=True, text=True)
+    return "GNU" in res.stdout + res.stderr
+
+
+def check_packages():
+    """Runs on with the Debian packages it needs, or says which are missing.
+    Debian's modules install for the system Python: run under it when the
+    Python that started this one lacks them."""
+    missing = missing_modules(sys.executable)
+    if missing and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON) \
+            and os.access(SYSTEM_PYTHON, os.X_OK) and not missing_modules(SYSTEM_PYTHON):
+        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__), *sys.argv[1:]])
+    if not gnu_time_present():
+        missing.append("time")
+    if missing:
+        sys.exit(f"run.py: missing Debian packages: {' '.join(missing)} "
+                 f"(apt-get install -y {' '.join(missing)})")
+
+
+def build():
+    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DREACHMATCH_BENCH=ON", "-DBUILD_TESTING=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 2), "--target",
+                    "reachmatch", "floor", "rw_probe"], check=True, stdout=subprocess.DEVNULL)
 
 
 def programs():
     return {
         "reachmatch": [os.path.join(BUILD, "reachmatch")],
         "floor": [os.path.join(BUILD, "bench", "floor")],
-        "reference": [os.path.join(BUILD, "bench", "reference_cli")],
+        "rw_probe": [os.path.join(BUILD, "bench", "rw_probe")],
         "scipy": [sys.executable, os.path.join(HERE, "scipy_peer.py")],
     }
 
 
-def workload(kind, size=3009, count=None):
-    name = f"{kind}-{size}" + (f"x{count}" if count else "")
-    path = os.path.join(WORK, name + ".txt")
-    if not os.path.exists(path):
-        cmd = [sys.executable, os.path.join(HERE, "gen.py"), kind, "--size", str(size)]
-        if count:
-            cmd += ["--count", str(count)]
+def workload(kind, size=3009):
+    """Path of the workload file, generated on first use."""
+    path = os.path.join(OUT, f"{kind}-{size}.txt")
+    gen = os.path.join(HERE, "gen.py")
+    if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(gen):
+        cmd = [sys.executable, gen, kind, "--size", str(size)]
         with open(path + ".part", "wb") as out:
             subprocess.run(cmd, stdout=out, check=True)
         os.replace(path + ".part", path)
@@ -51,7 +101,7 @@ def workload(kind, size=3009, count=None):
 
 
 def run(cmd, path, timeout=None):
-    """One run: (wall seconds, peak resident KiB, standard output), or None on timeout."""
+    """One run: (wall seconds, standard output), or None past the timeout."""
     with open(path, "rb") as stdin:
         start = time.perf_counter()
         proc = subprocess.Popen(cmd, stdin=stdin, stdout=subprocess.PIPE)
@@ -63,22 +113,22 @@ def run(cmd, path, timeout=None):
             return None
         wall = time.perf_counter() - start
     if proc.returncode != 0:
-        raise SystemExit(f"{cmd[0]} failed on {path} with status {proc.returncode}")
+        sys.exit(f"run.py: {cmd[-1]} failed on {path} with status {proc.returncode}")
     return wall, out
 
 
-def peak_kib(cmd, path):
-    """Peak resident memory of one run, as GNU time reports it. (The kernel's
-    count for a child of this process would include the copy of Python that
-    it starts as; GNU time's own copy is far smaller.)"""
+def peak_mib(cmd, path):
+    """Peak resident memory of one run, as GNU time reports it (the kernel's
+    figure for a child of this process would count the Python it starts as)."""
     with open(path, "rb") as stdin:
-        res = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, stdin=stdin,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
-    return int(res.stderr.split()[-1])
+        res = subprocess.run([GNU_TIME, "-f", "%M"] + cmd, stdin=stdin, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, check=True)
+    return int(res.stderr.split()[-1]) / 1024
 
 
 def side_by_side(cmds, path, runs):
-    """Medians of `runs` runs of each command, alternating them."""
+    """Medians of `runs` runs of each command, taken in turn; and the output
+    of each."""
     times = {name: [] for name in cmds}
     outputs = {}
     for _ in range(runs):
@@ -89,98 +139,79 @@ def side_by_side(cmds, path, runs):
     return {name: statistics.median(v) for name, v in times.items()}, outputs
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--quick", action="store_true", help="skip the scaling chart")
-    args = ap.parse_args()
-    if not os.path.exists("/usr/bin/time"):
-        raise SystemExit("needs GNU time: apt-get install -y time")
-    subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", "--preset", "release"], cwd=ROOT, check=True,
-                   stdout=subprocess.DEVNULL)
-    os.makedirs(WORK, exist_ok=True)
-    os.makedirs(RESULTS, exist_ok=True)
-    prog = programs()
-
-    rows = []
-    for kind in KINDS:
-        path = workload(kind)
-        med, outs = side_by_side({k: prog[k] for k in ("reachmatch", "floor")}, path, args.runs)
-        ref = run(prog["reference"], path, timeout=REFERENCE_BUDGET)
-        if ref is not None and ref[1] != outs["reachmatch"]:
-            raise SystemExit(f"reachmatch and the reference disagree on {kind}")
-        peer = run(prog["scipy"], path)
-        if peer[1] != outs["reachmatch"]:
-            raise SystemExit(f"reachmatch and the scipy peer disagree on {kind}")
-        row = {
-            "workload": kind,
-            "reachmatch_s": med["reachmatch"],
-            "floor_s": med["floor"],
-            "ratio_floor": med["reachmatch"] / med["floor"],
-            "reference_s": ref[0] if ref else None,
-            "speedup_reference": ref[0] / med["reachmatch"] if ref else None,
-            "scipy_s": peer[0],
-            "speedup_scipy": peer[0] / med["reachmatch"],
-            "peak_mib": peak_kib(prog["reachmatch"], path) / 1024,
-        }
-        rows.append(row)
-        print_row(row, first=len(rows) == 1)
-
-    with open(os.path.join(RESULTS, "results.csv"), "w", newline="") as f:
-        w = csv.DictWriter(f, fieldnames=list(rows[0]))
-        w.writeheader()
-        w.writerows(rows)
-    print(f"\nmachine: {platform.machine()}, {os.cpu_count()} cores, {cpu_name()}")
-    with open(os.path.join(RESULTS, "machine.txt"), "w") as f:
-        f.write(f"{platform.machine()}, {os.cpu_count()} cores, {cpu_name()}\n")
-    if not args.quick:
-        chart(prog, args.runs)
+def measure(kind, prog, runs, with_peer):
+    path = workload(kind)
+    med, outs = side_by_side({k: prog[k] for k in ("reachmatch", "floor", "rw_probe")}, path, runs)
+    peer = run(prog["scipy"], path, timeout=PEER_BUDGET) if with_peer else None
+    if peer is not None and peer[1] != outs["reachmatch"]:
+        sys.exit(f"run.py: reachmatch and the scipy peer disagree on {kind}")
+    return {
+        "workload": kind,
+        "reachmatch_s": med["reachmatch"],
+        "floor_s": med["floor"],
+        "ratio_floor": med["reachmatch"] / med["floor"],
+        "rw_probe_s": med["rw_probe"],
+        "ratio_rw_probe": med["reachmatch"] / med["rw_probe"],
+        "scipy_s": peer[0] if peer else None,
+        "peak_mib": peak_mib(prog["reachmatch"], path),
+    }
 
 
-def fmt(v, layout):
-    return "—".rjust(int(layout.split(".")[0])) if v is None else format(v, layout)
+COLUMNS = [("workload", "workload", "{}"), ("reachmatch_s", "reachmatch s", "{:.4f}"),
+           ("floor_s", "floor s", "{:.4f}"), ("ratio_floor", "÷ floor", "{:.2f}"),
+           ("rw_probe_s", "rw_probe s", "{:.4f}"), ("ratio_rw_probe", "÷ rw_probe", "{:.2f}"),
+           ("scipy_s", "scipy s", "{:.2f}"), ("peak_mib", "peak MiB", "{:.1f}")]
 
 
-def print_row(r, first):
+def cell(row, key, layout):
+    return "—" if row[key] is None else layout.format(row[key])
+
+
+def print_row(row, first):
+    widths = [max(len(title), 10) for _, title, _ in COLUMNS]
     if first:
-        print(f"{'workload':10} {'reachmatch s':>12} {'floor s':>8} {'÷floor':>7} "
-              f"{'reference s':>11} {'×faster':>8} {'scipy s':>8} {'×faster':>8} {'peak MiB':>8}")
-    print(f"{r['workload']:10} {r['reachmatch_s']:12.4f} {r['floor_s']:8.4f} {r['ratio_floor']:7.2f} "
-          f"{fmt(r['reference_s'], '11.3f')} {fmt(r['speedup_reference'], '8.1f')} "
-          f"{r['scipy_s']:8.3f} {r['speedup_scipy']:8.1f} {r['peak_mib']:8.2f}", flush=True)
+        print("  ".join(title.rjust(w) for (_, title, _), w in zip(COLUMNS, widths)))
+    print("  ".join(cell(row, key, layout).rjust(w)
+                    for (key, _, layout), w in zip(COLUMNS, widths)), flush=True)
 
 
-def cpu_name():
+def markdown(rows):
+    lines = ["| " + " | ".join(title for _, title, _ in COLUMNS) + " |",
+             "|---" + "|---:" * (len(COLUMNS) - 1) + "|"]
+    lines += ["| " + " | ".join(cell(r, key, layout) for key, _, layout in COLUMNS) + " |"
+              for r in rows]
+    return "\n".join(lines) + "\n"
+
+
+def machine():
+    name = platform.processor() or "unknown processor"
     try:
         with open("/proc/cpuinfo") as f:
-            for line in f:
-                if line.startswith("model name"):
-                    return line.split(":", 1)[1].strip()
-    except OSError:
+            name = next(line.split(":", 1)[1].strip() for line in f if line.startswith("model name"))
+    except (OSError, StopIteration):
         pass
-    return platform.processor() or "unknown processor"
+    return f"{platform.machine()}, {os.cpu_count()} cores, {name}"
 
 
-def chart(prog, runs):
+def chart(prog, kinds, runs):
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
     fig, ax = plt.subplots(figsize=(9, 6))
-    cmap = plt.get_cmap("tab10")
-    with open(os.path.join(RESULTS, "scaling.csv"), "w", newline="") as f:
+    cmap = plt.get_cmap("tab20")
+    with open(os.path.join(OUT, "scaling.csv"), "w", newline="") as f:
         w = csv.writer(f)
         w.writerow(["workload", "size", "reachmatch_s_per_scenario", "floor_s_per_scenario"])
-        for i, kind in enumerate(k for k in KINDS if k != "tiny"):
+        for i, kind in enumerate(kinds):
             ours, floor = [], []
             for size in SIZES:
-                path = workload(kind, size)
-                med, _ = side_by_side({k: prog[k] for k in ("reachmatch", "floor")}, path, runs)
+                med, _ = side_by_side({k: prog[k] for k in ("reachmatch", "floor")},
+                                      workload(kind, size), runs)
                 ours.append(med["reachmatch"] / 20)
                 floor.append(med["floor"] / 20)
                 w.writerow([kind, size, ours[-1], floor[-1]])
-            ax.plot(SIZES, ours, "-o", color=cmap(i), label=f"{kind}", markersize=3)
+            ax.plot(SIZES, ours, "-o", color=cmap(i), label=kind, markersize=3)
             ax.plot(SIZES, floor, ":", color=cmap(i), linewidth=1)
     ax.set_xscale("log")
     ax.set_yscale("log")
@@ -190,9 +221,85 @@ def chart(prog, runs):
     ax.legend(fontsize=8, ncol=2)
     ax.grid(True, which="both", alpha=0.3)
     fig.tight_layout()
-    fig.savefig(os.path.join(RESULTS, "scaling.png"), dpi=110)
-    print(f"chart: {os.path.relpath(os.path.join(RESULTS, 'scaling.png'), ROOT)}")
+    fig.savefig(os.path.join(OUT, "scaling.png"), dpi=110)
 
+
+def estimate(kinds, runs, with_peer, with_chart):
+    """Rough seconds of the whole run, workloads already generated or not."""
+    seconds = sum(ROUND_S.get(k, 0.4) * runs + (PEER_S.get(k, 5) if with_peer else 0)
+                  for k in kinds)
+    seconds += sum(3 for k in kinds if not os.path.exists(os.path.join(OUT, f"{k}-3009.txt")))
+    if with_chart:
+        seconds += len(kinds) * len(SIZES) * runs * 0.15
+    return seconds
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--quick", action="store_true",
+                    help="one run of each program, no scipy peer, no chart")
+    ap.add_argument("--only", nargs="+", choices=KINDS, metavar="KIND",
+                    help="these workload kinds only: " + " ".join(KINDS))
+    ap.add_argument("--runs", type=int, help="runs of each program a workload (default 5)")
+    ap.add_argument("--update-results", action="store_true",
+                    help="copy the results into the committed bench/results/")
+    args = ap.parse_args()
+    check_packages()
+    runs = args.runs or (1 if args.quick else 5)
+    kinds = args.only or KINDS
+    with_peer = with_chart = not args.quick
+    chart_kinds = [k for k in CHART_KINDS if k in kinds]
+    minutes = estimate(kinds, runs, with_peer, with_chart and bool(chart_kinds)) / 60
+    print(f"run.py: {len(kinds)} workloads, {runs} runs each; about "
+          f"{max(1, round(minutes))} minute{'s' if round(minutes) > 1 else ''}", flush=True)
+    os.makedirs(OUT, exist_ok=True)
+    build()
+    prog = programs()
+
+    rows = []
+    for kind in kinds:
+        rows.append(measure(kind, prog, runs, with_peer))
+        print_row(rows[-1], first=len(rows) == 1)
+    write_results(OUT, rows)
+    print(f"\nmachine: {machine()}")
+    if with_chart and chart_kinds:
+        chart(prog, chart_kinds, runs)
+    if args.update_results:
+        update_results(rows, chart_made=with_chart and bool(chart_kinds))
+    else:
+        print(f"results: {os.path.relpath(OUT, ROOT)}/ (bench/results/ with --update-results)")
+
+
+def write_results(folder, rows):
+    with open(os.path.join(folder, "results.csv"), "w", newline="") as f:
+        w = csv.DictWriter(f, fieldnames=[key for key, _, _ in COLUMNS])
+        w.writeheader()
+        w.writerows(rows)
+    with open(os.path.join(folder, "table.md"), "w") as f:
+        f.write(markdown(rows))
+    with open(os.path.join(folder, "machine.txt"), "w") as f:
+        f.write(machine() + "\n")
+
+
+def update_results(rows, chart_made):
+    """The committed results: the rows measured now replace those of the same
+    workloads, the others stay; the chart only when one was drawn."""
+    os.makedirs(RESULTS, exist_ok=True)
+    kept = {}
+    try:
+        with open(os.path.join(RESULTS, "results.csv"), newline="") as f:
+            for r in csv.DictReader(f):
+                if set(r) == {key for key, _, _ in COLUMNS}:
+                    kept[r["workload"]] = {k: (v if k == "workload" else float(v) if v else None)
+                                           for k, v in r.items()}
+    except OSError:
+        pass
+    kept.update({r["workload"]: r for r in rows})
+    write_results(RESULTS, [kept[k] for k in KINDS if k in kept])
+    if chart_made:
+        for name in ("scaling.csv", "scaling.png"):
+            shutil.copy(os.path.join(OUT, name), os.path.join(RESULTS, name))
+    print(f"results: {os.path.relpath(RESULTS, ROOT)}/")
 
 if __name__ == "__main__":
     main()
