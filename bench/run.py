@@ -168,7 +168,7 @@ def cell(row, key, layout):
 
 
 def print_row(row, first):
-    widths = [max(len(title), 10) for _, title, _ in COLUMNS]
+    widths = [max(len(k) for k in KINDS)] + [max(len(title), 10) for _, title, _ in COLUMNS[1:]]
     if first:
         print("  ".join(title.rjust(w) for (_, title, _), w in zip(COLUMNS, widths)))
     print("  ".join(cell(row, key, layout).rjust(w)
