@@ -83,14 +83,10 @@ static void queue_forced(int32_t k) {
   forced[forced_count++] = k;
 }
 
-// Adds `delta` to the contenders of every target of row j. Full words of a
-// bitset row, common on rows along a line, take a plain loop that the
-// compiler vectorises.
-static void add_to_row(int32_t j, int64_t delta) {
-  if (ca[j] <= list_cap) {
-    for (int32_t e = 0; e < ca[j]; ++e) contenders[a[j][e]] += delta;
-    return;
-  }
+// Adds `delta` to the contenders of every target of bitset row j. Full
+// words, common on rows along a line, take a plain loop that the compiler
+// vectorises.
+static void add_to_bitset_row(int32_t j, int64_t delta) {
   for (int32_t w = 0; w < nw; ++w) {
     uint64_t v = bits[j][w];
     if (v == ~uint64_t(0)) {
@@ -105,8 +101,12 @@ static void add_to_row(int32_t j, int64_t delta) {
 // listed once: O(E).
 static void count_contenders() {
   std::fill(contenders, contenders + m, 0);
-  for (int32_t j = 1; j <= n; ++j)
-    if (counted(j)) add_to_row(j, kContender + j);
+  for (int32_t j = 1; j <= n; ++j) {
+    if (ca[j] <= list_cap)
+      for (int32_t e = 0; e < ca[j]; ++e) contenders[a[j][e]] += kContender + j;
+    else if (count_bitsets)
+      add_to_bitset_row(j, kContender + j);
+  }
   forced_count = 0;
   for (int32_t k = 0; k < m; ++k)
     if (contender_count(k) == 1) queue_forced(k);
@@ -138,7 +138,8 @@ static bool some_target_listed_once() {
   return false;
 }
 
-// Frees every target and agent; returns the number of pairs. O(V).
+// Frees every target and agent and counts the bitset rows; returns the
+// number of pairs. O(V).
 static int64_t start_seating() {
   res = 0;
   std::fill(to, to + m, 0);
@@ -168,7 +169,7 @@ static int32_t withdraw(int32_t j) {
   const int64_t own = kContender + j;
   int32_t best = -1;
   if (ca[j] > list_cap) {
-    add_to_row(j, -own);
+    add_to_bitset_row(j, -own);
     scan(j, vacant, [&best](int32_t k) {
       if (contender_count(k) == 1) queue_forced(k);
       if (best < 0) best = k;

@@ -42,8 +42,9 @@ void build();
 // as it expects it; sets every other table it reads before reading it, so
 // running it twice on the same rows gives the same result.
 // Method, for E pairs and V = n + m: a seating in O(E + V) (agents with
-// fewer candidates first, each taking the target fewest others still list,
-// and a target left with a single contender given to it at once); detour
+// fewer candidates first, each taking the target fewest others still list
+// or, on a bitset row, the first free one; a target left with a single
+// contender given to it at once, before any other choice); detour
 // passes, a depth-first search from every free agent, each pass O(E + V),
 // while they seat an eighth of those; then phases, each O(E + V): layers of
 // shortest alternating paths breadth-first, then disjoint shortest
