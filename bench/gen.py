@@ -122,13 +122,14 @@ def equal_rows_kind(length_of):
 
 def misleading_sample(rng, size):
     # Targets on one vertical line; the first 63 agents reach nothing but their
-    # own spot, the others reach just short of the targets' whole box, so a
-    # grid sized on the first agents' reach is far too fine for the rest.
+    # own spot, the others just short of the length of the targets' box, so
+    # that none takes the box whole and a grid sized on the first agents'
+    # reach would be far too fine for the rest.
     span = 1_000_000
     targets = [(0, rng.randrange(span)) for _ in range(size)]
     still = min(63, size)
     agents = [(rng.randrange(-5, 5), rng.randrange(span), 0) for _ in range(still)]
-    agents += [(rng.randrange(-5, 5), rng.randrange(span), span // 2 - rng.randrange(1, 1000))
+    agents += [(rng.randrange(-5, 5), rng.randrange(span), span - rng.randrange(1, 1000))
                for _ in range(size - still)]
     return 1, agents, targets
 
