@@ -61,9 +61,11 @@ def check_packages():
     Debian's modules install for the system Python: run under it when the
     Python that started this one lacks them."""
     missing = missing_modules(sys.executable)
-    if missing and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON) \
-            and os.access(SYSTEM_PYTHON, os.X_OK) and not missing_modules(SYSTEM_PYTHON):
-        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__), *sys.argv[1:]])
+    if missing and os.access(SYSTEM_PYTHON, os.X_OK) \
+            and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON):
+        missing = missing_modules(SYSTEM_PYTHON)
+        if not missing:
+            os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__), *sys.argv[1:]])
     if not gnu_time_present():
         missing.append("time")
     if missing:
