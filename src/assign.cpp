@@ -364,6 +364,7 @@ static int32_t detour(int32_t j) {
   }
   return scan_unreached(j, [j](int32_t c) {
     drop(unreached, c);
+    assert(trail_length < kMaxCount);  // a target is reached once a pass
     searched[c >> 6] |= uint64_t(1) << (c & 63), trail[trail_length++] = c;
     if (!detour(to[c])) return false;
     to[c] = j, seat[j] = c;
