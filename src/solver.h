@@ -1,5 +1,8 @@
-// The two solver stages. They take no arguments and return nothing: the
-// tables of tables.h are their whole interface.
+// The solver: the build stage (rows of reachable targets), the assignment
+// stage (a largest assignment over the rows) and the certificate that
+// proves both, with the exact reach tests they rest on. The stages take no
+// arguments and return nothing: the tables of tables.h are their whole
+// interface.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +23,21 @@ bool reach(int32_t j, int32_t k);
 enum class Kernel { kFastest, kPlain, kSse2, kAvx2 };
 bool choose_kernel(Kernel kernel);
 
-// First step of the build stage: fills px, py, lo and hi from t, n, m, x, y,
-// s, xx and yy. Exposed for the benchmark's floor probe.
+// First step of the build stage: the targets' bounding box (bx0, bx1, by0,
+// by1) and each agent's px, py, reach2, lo and hi, from t, n, m, x, y, s, xx
+// and yy. Exposed for the benchmark's floor probe.
 void set_thresholds();
 
-// Build stage. Reads t, n, m, x, y, s, xx, yy; writes the target grid and
-// the candidate rows. For each agent only the grid cells that its reach
-// circle can touch are tested, a run of cells wholly inside is taken at
-// once; at most n * m reach tests, far fewer when reaches are short.
+// Build stage. Reads t, n, m, x, y, s, xx, yy (asserts n, m <= kMaxCount).
+// Writes the grid (every scenario gets one: gw, gh, gx, gy, cw, ch, cell,
+// order, tx, ty, ix, iy), nw = (m + 63) / 64, list_cap = 4 * nw, and rows
+// 1..n: ca[j] targets, in a[j] when ca[j] <= list_cap, else in bits[j]
+// between used0[j] and used1[j]. Leaves every bitset word outside a row's
+// used range zero, as it expects it, so a row is cleared at the cost of what
+// it used; reads nothing else of an earlier scenario. For each agent only
+// the grid rows and cells that its reach circle can touch are tested, a run
+// of cells wholly inside is taken at once; at most n * m double tests and
+// exact tests only in the thin band where doubles cannot decide.
 void build();
 
 // Assignment stage: a largest assignment of agents to targets over the rows.
