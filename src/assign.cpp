@@ -420,8 +420,46 @@ static void reset_searches() {
   std::fill(hopeless + 1, hopeless + n + 1, uint8_t(0));
 }
 
+// ---- scenarios of one word of targets ------------------------------------------
+// With at most 64 targets every row fits one word, and the plain method is
+// cheapest: an augmenting search from each agent in turn over its word. The
+// targets a failed search tried stay tried until a search succeeds, as no
+// path through them can reach a free target before the seating changes; so
+// each target is tried once between two successes: O(m) word steps a
+// success and O(n) more in all, O(V) per seat.
+
+static uint64_t row_word(int32_t j) {
+  if (ca[j] > list_cap) return bits[j][0];
+  uint64_t word = 0;
+  for (int32_t e = 0; e < ca[j]; ++e) word |= uint64_t(1) << a[j][e];
+  return word;
+}
+
+// Seats agent j, re-seating the holders on an augmenting path from it.
+static bool seat_by_word(int32_t j) {
+  for (uint64_t open = word_row[j] & ~word_tried; open; open = word_row[j] & ~word_tried) {
+    int32_t k = std::countr_zero(open);
+    word_tried |= uint64_t(1) << k;
+    if (to[k] == 0 || seat_by_word(to[k])) {
+      to[k] = j, seat[j] = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+static void assign_by_words() {
+  res = 0;
+  std::fill(to, to + m, 0);
+  word_tried = 0;
+  for (int32_t j = 1; j <= n; ++j) seat[j] = -1, word_row[j] = row_word(j);
+  for (int32_t j = 1; j <= n && res < m; ++j)
+    if (word_row[j] & ~word_tried && seat_by_word(j)) ++res, word_tried = 0;
+}
+
 void assign() {
   check_capacities();
+  if (m <= 64) return assign_by_words();
   int64_t pairs = start_seating();
   if (pairs == 0) return;
   count_bitsets = bitset_rows > 0 && 8 * pairs <= int64_t(n) * m && some_target_listed_once();

@@ -98,6 +98,9 @@ inline bool blocked;                     // the running search met a target reac
 // Targets reached by each layer and not yet tried by a search; all empty
 // between phases, so that a phase clears only what it set.
 inline uint64_t live[kCap][kWords];
+// Scenarios of at most 64 targets.
+inline uint64_t word_row[kCap];  // each row as one word
+inline uint64_t word_tried;      // targets tried since the last seat
 
 // ---- scratch of the certificate check ----
 inline uint64_t cover[kWords];  // targets in the cover
