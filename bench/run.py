@@ -96,9 +96,9 @@ def workload(kind, size=3009):
     gen = os.path.join(HERE, "gen.py")
     if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(gen):
         cmd = [sys.executable, gen, kind, "--size", str(size)]
-        with open(path + ".part", "wb") as out:
+        with open(path + ".partial", "wb") as out:
             subprocess.run(cmd, stdout=out, check=True)
-        os.replace(path + ".part", path)
+        os.replace(path + ".partial", path)
     return path
 
 

@@ -172,7 +172,8 @@ struct Avx2 {
 
 // Marks in row j the targets of grid positions [b, e) that agent j reaches:
 // the sure ones from the double distance, the band between lo and hi exactly.
-// The band test is branch-free: in the worst scenarios every pair is in it.
+// The exact test's outcome sets a bit without a branch: in the worst
+// scenarios every pair is in the band, reachable or not at random.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_span(int j, int b, int e) {
   // Locals, as the row writes below could alias the tables for the compiler.
@@ -288,8 +289,10 @@ static void index_targets() {
 
 // ---- one agent's row ------------------------------------------------------------
 
-// floor(v / size) as a cell index, clamped to [-1, count] in double before it
-// becomes an integer, so that the conversion is defined for any v.
+// floor(v * per_size) as a cell index, clamped to [-1, count] in double
+// before it becomes an integer, so that the conversion is defined for any v.
+// At an exact multiple of the size the rounded product may fall one cell
+// short; every bound computed with it has a margin of 2 units or more.
 FORCE_INLINE int32_t index_at(double v, double per_size, int32_t count) {
   return int32_t(std::clamp(std::floor(v * per_size), -1.0, double(count)));
 }
@@ -329,7 +332,8 @@ FORCE_INLINE Run cells_touched(const Probe &p, int32_t row) {
 
 // Cells of `touched` wholly within agent j's reach: those within the chord
 // at the far edge of the row band, found in double and then confirmed by one
-// exact test of the rectangle they make. Only worth it for a few cells.
+// exact test of the rectangle they make. Worth it only for a chord of a few
+// cells or more.
 FORCE_INLINE Run cells_inside(int j, const Probe &p, int32_t row, Run touched) {
   double low = double(row) * double(ch), top = low + double(ch - 1);
   double far = std::max(p.qy - low, top - p.qy);

@@ -235,7 +235,10 @@ constexpr uint64_t kAbove = uint64_t(1) << 32;  // any value above the 32-bit ra
 // line, like the slow path.
 [[gnu::noinline]] static void report_count(const char *what, int32_t v) {
   char found[64];
-  std::snprintf(found, sizeof found, "found %d (%s)", v, v < 0 ? "less than 0" : "more than 3009");
+  if (v < 0)
+    std::snprintf(found, sizeof found, "found %d (less than 0)", v);
+  else
+    std::snprintf(found, sizeof found, "found %d (more than %d)", v, kMaxCount);
   report(what, 0, found);
 }
 

@@ -1,5 +1,6 @@
-// The console driver's stages, for the program's own main and for the tools
-// that drive the same reader and writer (the floor probe, the fuzz target).
+// The console driver's stages, for the program's own main and for the other
+// programs that drive the same reader and writer (the benchmark probes, the
+// fuzz target).
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ void write_block(int32_t i);
 // exit status: 0, or 1 after any fault.
 int close_console();
 
-// The scenario loop of the program and of the tools: reads every scenario,
+// The scenario loop of the program and of those others: reads every scenario,
 // calls solve(i) on it, which leaves its count in res, and writes its block;
 // returns the exit status.
 int run(void (*solve)(int32_t scenario));

@@ -16,6 +16,7 @@ static void solve(int32_t scenario) {
   assign();
 #ifndef NDEBUG
   if (!certify()) {
+    (void)close_console();  // the blocks proven before this one stay
     std::fprintf(stderr, "reachmatch: scenario %d: internal error: count not proven largest\n",
                  scenario);
     std::abort();

@@ -29,12 +29,15 @@ bool choose_kernel(Kernel kernel);
 void set_thresholds();
 
 // Build stage. Reads t, n, m, x, y, s, xx, yy (asserts n, m <= kMaxCount).
-// Writes the grid (every scenario gets one: gw, gh, gx, gy, cw, ch, cell,
-// order, tx, ty, ix, iy), nw = (m + 63) / 64, list_cap = 4 * nw, and rows
-// 1..n: ca[j] targets, in a[j] when ca[j] <= list_cap, else in bits[j]
-// between used0[j] and used1[j]. Leaves every bitset word outside a row's
-// used range zero, as it expects it, so a row is cleared at the cost of what
-// it used; reads nothing else of an earlier scenario. For each agent only
+// Writes the thresholds as set_thresholds does, the grid (every scenario
+// gets one: gw, gh, gx, gy, cw, ch, cell, order, tx, ty, ix, iy), nw =
+// (m + 63) / 64, list_cap = 4 * nw, and rows 1..n: ca[j] targets, in a[j]
+// when ca[j] <= list_cap, else in bits[j] between used0[j] and used1[j];
+// sample is its scratch. Without agents or targets no pair can exist: the
+// grid is one cell, the rows are empty and the thresholds are not computed.
+// Leaves every bitset word outside a row's used range zero, as it expects
+// it, so a row is cleared at the cost of what it used; reads nothing else
+// of an earlier scenario. For each agent only
 // the grid rows and cells that its reach circle can touch are tested, a run
 // of cells wholly inside is taken at once; at most n * m double tests and
 // exact tests only in the thin band where doubles cannot decide.

@@ -28,7 +28,7 @@ __extension__ typedef unsigned __int128 u128;
 // so that a run of cells within a grid row is a run of target numbers.
 // order[i] is the input number of target i; cell[c] is the first target of
 // cell c, and cell[gw * gh] = m. Every scenario gets a grid, of one cell when
-// it has kWhole targets or fewer (or none).
+// it has kWhole targets or fewer, or no agents.
 constexpr int kPerCell = 3;         // targets a cell, about
 constexpr int kWhole = 64;          // targets tested whole, without a grid
 constexpr int kCells = kMaxCount;   // enough: gw * gh stays below 1.5 * m / kPerCell + 1

@@ -101,13 +101,6 @@ TEST_P(EqualRows, SeatsEveryTargetAsTheReferenceDoes) {
 INSTANTIATE_TEST_SUITE_P(Cases, EqualRows, ::testing::ValuesIn(kEqualRows),
                          [](const auto &tp) { return std::string(tp.param.name); });
 
-bool layers_all_empty() {
-  for (int level = 0; level < kCap; ++level)
-    for (int w = 0; w < kWords; ++w)
-      if (live[level][w]) return false;
-  return true;
-}
-
 // A second run on the same rows gives the same seating, and the layer sets
 // are left empty by both, on shapes that take the seating alone, the detour
 // passes and the layered phases.
@@ -119,12 +112,12 @@ TEST(Assign, RunTwiceGivesTheSameSeating) {
     assign();
     int32_t first = res;
     std::vector<int32_t> seats(seat + 1, seat + n + 1), holders(to, to + m);
-    EXPECT_TRUE(layers_all_empty()) << c.name;
+    EXPECT_TRUE(layers_empty()) << c.name;
     assign();
     EXPECT_EQ(res, first) << c.name;
     EXPECT_EQ(std::vector<int32_t>(seat + 1, seat + n + 1), seats) << c.name;
     EXPECT_EQ(std::vector<int32_t>(to, to + m), holders) << c.name;
-    EXPECT_TRUE(layers_all_empty()) << c.name;
+    EXPECT_TRUE(layers_empty()) << c.name;
   }
 }
 
@@ -154,7 +147,7 @@ TEST_P(Capacity, StopsTheStage) {
 #else
   load_lists(70, {{0, 1}, {1, 2}, {2, 3}});
   GetParam().spoil();
-  EXPECT_DEATH(assign(), "");
+  EXPECT_DEATH(assign(), "Assertion");
 #endif
 }
 

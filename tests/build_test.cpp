@@ -122,8 +122,8 @@ struct Scene {
 
 using Rng = std::mt19937_64;
 
-int32_t pick(Rng &rng, int64_t lo, int64_t hi) {
-  return int32_t(std::uniform_int_distribution<int64_t>(lo, hi)(rng));
+int32_t pick(Rng &rng, int64_t low, int64_t high) {
+  return int32_t(std::uniform_int_distribution<int64_t>(low, high)(rng));
 }
 
 // Lattice points of the circle of radius 5^2 * 13 * 17 * 29 * 37 * 41 about
@@ -196,9 +196,10 @@ Scene agents_far_outside(Rng &rng) {
   Scene sc{1, {}, {}};
   for (int k = 0; k < 200; ++k) sc.targets.push_back({pick(rng, -5, 5), pick(rng, -5, 5)});
   std::vector<Target> spots;
-  for (int32_t px : {INT_MIN, -1000, 0, 1000, INT_MAX})
-    for (int32_t py : {INT_MIN, -1000, 0, 1000, INT_MAX})
-      if (std::abs(int64_t(px)) + std::abs(int64_t(py)) > 0) spots.push_back({px, py});
+  for (int32_t spot_x : {INT_MIN, -1000, 0, 1000, INT_MAX})
+    for (int32_t spot_y : {INT_MIN, -1000, 0, 1000, INT_MAX})
+      if (std::abs(int64_t(spot_x)) + std::abs(int64_t(spot_y)) > 0)
+        spots.push_back({spot_x, spot_y});
   add_agents_at(sc, rng, spots);
   sc.budget = pick(rng, 0, 3);
   return sc;

@@ -287,26 +287,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliFileSizeLimit, ::testing::ValuesIn(kLimits),
 TEST(CliSoak, MillionSmallScenarios) {
   constexpr int kScenarios = 1000000;
   std::mt19937 rng(99);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   std::string input = std::to_string(kScenarios), expected;
   input.reserve(size_t(40) * kScenarios);
   expected.reserve(size_t(20) * kScenarios);
   for (int i = 1; i <= kScenarios; ++i) {
-    std::vector<Agent> agents(pick(0, 4));
-    std::vector<Target> targets(pick(0, 4));
-    int32_t budget = pick(0, 2);
+    std::vector<Agent> agents(pick(rng, 0, 4));
+    std::vector<Target> targets(pick(rng, 0, 4));
+    int32_t budget = pick(rng, 0, 2);
     input.append("\n")
         .append(std::to_string(budget))
         .append(" ")
         .append(std::to_string(agents.size()));
     for (Agent &p : agents) {
-      p = {pick(-3, 3), pick(-3, 3), pick(0, 3)};
+      p = {pick(rng, -3, 3), pick(rng, -3, 3), pick(rng, 0, 3)};
       input.append(" ").append(std::to_string(p.x)).append(" ").append(std::to_string(p.y));
       input.append(" ").append(std::to_string(p.s));
     }
     input.append(" ").append(std::to_string(targets.size()));
     for (Target &q : targets) {
-      q = {pick(-3, 3), pick(-3, 3)};
+      q = {pick(rng, -3, 3), pick(rng, -3, 3)};
       input.append(" ").append(std::to_string(q.x)).append(" ").append(std::to_string(q.y));
     }
     load(budget, agents, targets);

@@ -70,13 +70,13 @@ struct Drawn {
 // A random scenario of family f, with speeds from min_speed and a budget in
 // [budget_lo, budget_hi]; loaded into the tables too.
 Drawn draw(std::mt19937 &rng, const Family &f, int min_speed, int budget_lo, int budget_hi) {
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
-  Drawn d{0, std::vector<Agent>(pick(0, f.max_agents)),
-          std::vector<Target>(pick(0, f.max_targets))};
+  Drawn d{0, std::vector<Agent>(pick(rng, 0, f.max_agents)),
+          std::vector<Target>(pick(rng, 0, f.max_targets))};
   for (Agent &p : d.agents)
-    p = {pick(-f.spread, f.spread), pick(-f.spread, f.spread), pick(min_speed, f.max_speed)};
-  for (Target &q : d.targets) q = {pick(-f.spread, f.spread), pick(-f.spread, f.spread)};
-  d.budget = pick(budget_lo, budget_hi);
+    p = {pick(rng, -f.spread, f.spread), pick(rng, -f.spread, f.spread),
+         pick(rng, min_speed, f.max_speed)};
+  for (Target &q : d.targets) q = {pick(rng, -f.spread, f.spread), pick(rng, -f.spread, f.spread)};
+  d.budget = pick(rng, budget_lo, budget_hi);
   load(d.budget, d.agents, d.targets);
   return d;
 }
@@ -168,11 +168,11 @@ TEST(Hard, BoundaryRing) {
 // can tell them apart.
 TEST(Hard, WideBoundaryPairs) {
   std::mt19937 rng(13);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   std::vector<Agent> agents;
   std::vector<Target> targets;
   for (int j = 0; j < 120; ++j) {
-    int32_t k = pick(1, 1 << 27), cx = pick(-(1 << 30), 1 << 29), cy = pick(-(1 << 30), 1 << 29);
+    int32_t k = pick(rng, 1, 1 << 27), cx = pick(rng, -(1 << 30), 1 << 29),
+            cy = pick(rng, -(1 << 30), 1 << 29);
     agents.push_back({cx, cy, 5 * k});
     targets.push_back({cx + 3 * k, cy + 4 * k});      // exactly at the reach
     targets.push_back({cx + 3 * k + 1, cy + 4 * k});  // one unit beyond
@@ -180,7 +180,7 @@ TEST(Hard, WideBoundaryPairs) {
   load(1, agents, targets);
   int32_t count = solve_both();
   ASSERT_FALSE(HasFailure());
-  EXPECT_GE(count, 100);
+  EXPECT_EQ(count, 120);  // every agent has a target of its own at its reach
 }
 
 // Largest assignment of arbitrary rows by plain augmenting searches, for
@@ -207,14 +207,14 @@ int plain_count(int targets, const std::vector<std::vector<int32_t>> &rows) {
 // Random rows of every density, list and bitset rows mixed, run back to back.
 TEST(Assign, ArbitraryRowsAgreeWithPlainSearch) {
   std::mt19937 rng(17);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   for (int round = 0; round < 300; ++round) {
-    int agents = pick(0, 250), targets = pick(0, 250), density = pick(0, 100);
+    int agents = pick(rng, 0, 250), targets = pick(rng, 0, 250), density = pick(rng, 0, 100);
     std::vector<std::vector<int32_t>> rows(static_cast<size_t>(agents));
     for (auto &row : rows) {
-      int bound = pick(0, 3) == 0 ? targets : std::min(targets, pick(1, 8));  // some rows short
+      int bound =
+          pick(rng, 0, 3) == 0 ? targets : std::min(targets, pick(rng, 1, 8));  // some rows short
       for (int k = 0; k < bound; ++k)
-        if (pick(0, 99) < density) row.push_back(k);
+        if (pick(rng, 0, 99) < density) row.push_back(k);
     }
     load_lists(targets, rows);
     assign();
@@ -227,19 +227,18 @@ TEST(Assign, ArbitraryRowsAgreeWithPlainSearch) {
 // horizontal line, each with agents scattered around at every distance.
 TEST(Hard, DegenerateTargetLayouts) {
   std::mt19937 rng(11);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   for (int layout = 0; layout < 3; ++layout) {
     std::vector<Agent> agents;
     std::vector<Target> targets;
     for (int k = 0; k < 200; ++k) {
-      int along = pick(-500, 500);
+      int along = pick(rng, -500, 500);
       targets.push_back(layout == 0   ? Target{7, 7}
                         : layout == 1 ? Target{7, along}
                                       : Target{along, 7});
     }
     agents.reserve(150);
     for (int j = 0; j < 150; ++j)
-      agents.push_back({pick(-900, 900), pick(-900, 900), pick(0, 600)});
+      agents.push_back({pick(rng, -900, 900), pick(rng, -900, 900), pick(rng, 0, 600)});
     load(1, agents, targets);
     solve_both();
     ASSERT_FALSE(HasFailure()) << "layout " << layout;

@@ -1,5 +1,5 @@
-// Helpers that load a scenario straight into the shared tables and read the
-// solver's results back in input numbers.
+// Scenarios loaded straight into the shared tables, the solver's results
+// read back in input numbers, and suites run once per distance kernel.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -15,6 +16,11 @@
 
 #include "solver.h"
 #include "tables.h"
+
+// A uniform draw from [low, high].
+inline int32_t pick(std::mt19937 &rng, int32_t low, int32_t high) {
+  return std::uniform_int_distribution<int32_t>(low, high)(rng);
+}
 
 struct Agent {
   int32_t x, y, s;
@@ -82,6 +88,15 @@ inline std::ostream &operator<<(std::ostream &o, Proof p) {
 inline std::ostream &operator<<(std::ostream &o, Kernel k) {
   const char *names[] = {"fastest", "plain", "sse2", "avx2"};
   return o << names[int(k)];
+}
+
+// Whether the layer sets are all empty, as the assignment stage must leave
+// them: else the next scenario would start its phases with stale candidates.
+inline bool layers_empty() {
+  for (int level = 0; level < kCap; ++level)
+    for (int w = 0; w < kWords; ++w)
+      if (live[level][w]) return false;
+  return true;
 }
 
 inline const Kernel kKernels[] = {Kernel::kPlain, Kernel::kSse2, Kernel::kAvx2};

@@ -46,15 +46,6 @@ const AssignCase kAssign[] = {
 
 class AssignTest : public ::testing::TestWithParam<AssignCase> {};
 
-// The layer sets must be empty again after the stage, or the next scenario
-// would start its phases with stale candidates.
-bool layers_empty() {
-  for (int level = 0; level < kCap; ++level)
-    for (int w = 0; w < kWords; ++w)
-      if (live[level][w]) return false;
-  return true;
-}
-
 TEST_P(AssignTest, FindsLargestAssignment) {
   const AssignCase &c = GetParam();
   load_lists(c.targets, c.lists);
