@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plants one fault at a time in a copy of the solver and checks that the
-solver tests fail on each: every kernel, margin, guard and certificate check
-must be one that some test depends on. Exits 1 if a fault goes unnoticed.
+solver tests, or else the stress driver, fail on each: every kernel, margin,
+guard, certificate check and search rule must be one that some test depends
+on. Exits 1 if a fault goes unnoticed.
 
     python3 tests/mutants.py [--only NAME ...]
 """
@@ -14,7 +15,7 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
-# name, file, text, planted fault
+# name, file, text, planted fault[, "harmless" when every test must still pass]
 MUTANTS = [
     ("plain kernel drops the boundary", "src/build.cpp",
      "fy[i] - qy) <= below)", "fy[i] - qy) < below)"),
@@ -34,8 +35,13 @@ MUTANTS = [
      "std::sqrt(hi[j]) * (1 + 0x1p-20) + 2}", "std::sqrt(hi[j]) * 0.999}"),
     ("chord without its margin", "src/build.cpp",
      "0.0)) + p.outer * 0x1p-20 + 2;", "0.0)) * 0.999;"),
-    ("inner run taken unconfirmed", "src/build.cpp",
-     "return sure ? inside : none;", "return inside;"),
+    # The exact test of an inner run is what makes the double estimate safe:
+    # an estimate two cells too wide is harmless with it and wrong without.
+    ("inner run estimated too wide, confirmed", "src/build.cpp",
+     "index_at(p.qx - in, per_w, gw) + 1),", "index_at(p.qx - in, per_w, gw) - 1),", "harmless"),
+    ("inner run estimated too wide, unconfirmed", "src/build.cpp",
+     "index_at(p.qx - in, per_w, gw) + 1),\n                std::min(touched.last, index_at(p.qx + in, per_w, gw) - 1)};\n  if (inside.first > inside.last) return none;\n  bool sure",
+     "index_at(p.qx - in, per_w, gw) - 1),\n                std::min(touched.last, index_at(p.qx + in, per_w, gw) - 1)};\n  if (inside.first > inside.last) return none;\n  return inside;\n  bool sure"),
     ("cell index unclamped", "src/build.cpp",
      "return int32_t(std::clamp(std::floor(v * per_size), -1.0, double(count)));",
      "return int32_t(std::floor(v * per_size));"),
@@ -49,6 +55,19 @@ MUTANTS = [
      "p.high + q.high + (low < p.low)", "p.high + q.high"),
     ("second exact test compares low halves loosely", "src/certify.cpp",
      "p.low <= q.low", "p.low < q.low"),
+    ("a search cut short settles its agent", "src/assign.cpp",
+     "bool settled = !seated && !blocked;", "bool settled = !seated;"),
+    ("a taken free target stays free in a phase", "src/assign.cpp",
+     "    if (to[k] == 0)\n      drop(vacant, k);\n    else if (level == last_layer",
+     "    if (to[k] == 0)\n      ;\n    else if (level == last_layer"),
+    ("a detour's free target stays free", "src/assign.cpp",
+     "drop(unreached, k), drop(vacant, k);", "drop(unreached, k);"),
+    ("layers left behind", "src/assign.cpp",
+     "      --passes;\n    }\n  }\n  clear_layers();", "      --passes;\n    }\n  }"),
+    ("one-word searches keep stale tries", "src/assign.cpp",
+     "++res, word_tried = 0;", "++res;"),
+    ("one-word seating stops a seat early", "src/assign.cpp",
+     "j <= n && res < m;", "j <= n && res + 1 < m;"),
 ]
 
 
@@ -75,28 +94,40 @@ def main():
         if configure.returncode != 0:
             sys.exit(configure.stdout)
         unnoticed = []
-        for name, path, text, fault in chosen:
+        for name, path, text, fault, *expect in chosen:
+            harmless = expect == ["harmless"]
             source = tree / path
             original = source.read_text()
             if original.count(text) != 1:
                 sys.exit(f"{name}: the text to change is not found once in {path}")
             source.write_text(original.replace(text, fault))
-            made = run(["cmake", "--build", "build", "--target", "solver_tests", "-j4"], tree)
+            made = run(["cmake", "--build", "build", "--target", "solver_tests", "stress", "-j4"],
+                       tree)
             if made.returncode != 0:
                 print(f"caught at build: {name}")
-            else:
-                tests = run([str(build / "tests" / "solver_tests"), "--gtest_brief=1"], tree)
-                failed = failing_tests(tests.stdout)
-                if tests.returncode == 0:
+                source.write_text(original)
+                continue
+            tests = run([str(build / "tests" / "solver_tests"), "--gtest_brief=1"], tree)
+            failed = failing_tests(tests.stdout)
+            if harmless:
+                stress = run([str(build / "tests" / "stress"), "--scenarios", "20000"], tree)
+                if tests.returncode or stress.returncode:
                     unnoticed.append(name)
-                    print(f"UNNOTICED: {name}")
+                    print(f"NOT HARMLESS: {name}")
                 else:
-                    shown = ", ".join(failed[:3]) + (" ..." if len(failed) > 3 else "")
-                    print(f"caught: {name}: {len(failed)} failing, {shown or 'crashed'}")
+                    print(f"harmless, as it must be: {name}")
+            elif tests.returncode != 0:
+                shown = ", ".join(failed[:3]) + (" ..." if len(failed) > 3 else "")
+                print(f"caught: {name}: {len(failed)} failing, {shown or 'crashed'}")
+            elif run([str(build / "tests" / "stress"), "--scenarios", "20000"], tree).returncode:
+                print(f"caught by the stress driver alone: {name}")
+            else:
+                unnoticed.append(name)
+                print(f"UNNOTICED: {name}")
             source.write_text(original)
         if unnoticed:
-            sys.exit(f"{len(unnoticed)} planted faults went unnoticed")
-        print(f"all {len(chosen)} planted faults caught")
+            sys.exit(f"{len(unnoticed)} planted changes did not behave as expected")
+        print(f"all {len(chosen)} planted changes behaved as expected")
 
 
 if __name__ == "__main__":
