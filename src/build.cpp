@@ -222,7 +222,7 @@ static int32_t cell_of(int k) { return int32_t((yy[k] - gy) / ch * gw + (xx[k] -
 // Median reach over all agents: cells sized from it suit most of them, and
 // a few odd agents (the first ones, say) cannot mislead it.
 static double typical_reach() {
-  if (n == 0) return 0;
+  assert(n > 0);  // scenarios without agents get no grid to size
   for (int j = 1; j <= n; ++j) sample[j - 1] = lo[j];
   std::nth_element(sample, sample + n / 2, sample + n);
   return std::sqrt(sample[n / 2]);

@@ -249,6 +249,17 @@ const Box kWhole = {kLow, kHigh, kLow, kHigh};
 
 // Fills the targets up to `want` with rim points of random agents, then
 // random points of b, and cuts them to exactly `want`.
+// Adds `count` agents at random points of b, each with a reach of `base`
+// times a random factor in [low, high).
+void add_scattered_agents(Scenario &sc, Gen &g, const Box &b, int count, double base, double low,
+                          double high) {
+  for (int j = 0; j < count; ++j) {
+    Target p = g.point(b);
+    uint64_t reach = uint64_t(base * g.real(low, high));
+    sc.agents.push_back({p.x, p.y, g.speed_for(sc.t, reach)});
+  }
+}
+
 void fill_targets(Scenario &sc, Gen &g, size_t want, const Box &b, double rim_share) {
   for (int rounds = 0; sc.targets.size() < want && !sc.agents.empty() && rounds < 4 * int(want);
        ++rounds) {
@@ -356,10 +367,7 @@ Scenario uniform(Gen &g) {
   // a smaller one then.
   if (sc.t != 0 && double(magnitude(sc.t)) > scale && g.coin(0.8))
     sc.t = int32_t(g.sign() * g.in(1, std::clamp<int64_t>(int64_t(scale / 16), 1, kHigh)));
-  for (int j = 0; j < agents; ++j) {
-    Target p = g.point(b);
-    sc.agents.push_back({p.x, p.y, g.speed_for(sc.t, uint64_t(scale * g.real(0, 1.2)))});
-  }
+  add_scattered_agents(sc, g, b, agents, scale, 0, 1.2);
   fill_targets(sc, g, want, b, 0);
   return sc;
 }
@@ -776,10 +784,7 @@ Scenario rims(Gen &g) {
   if (sc.t == 0) sc.t = 1;
   int agents = g.count(), want = g.count();
   double scale = double(std::max(b.x1 - b.x0, b.y1 - b.y0) + 1) * std::exp2(g.real(-8, 0));
-  for (int j = 0; j < agents; ++j) {
-    Target p = g.point(b);
-    sc.agents.push_back({p.x, p.y, g.speed_for(sc.t, uint64_t(scale * g.real(0, 1)))});
-  }
+  add_scattered_agents(sc, g, b, agents, scale, 0, 1);
   fill_targets(sc, g, want, kWhole, 0.95);
   return sc;
 }
@@ -800,10 +805,7 @@ Scenario scattered_even(Gen &g) {
   double area = double(b.x1 - b.x0 + 1) * double(b.y1 - b.y0 + 1);
   double degree = std::exp2(g.real(-1, 5.3));
   double r = std::sqrt(degree * area / (3.14159 * std::max(want, 1)));
-  for (int j = 0; j < agents; ++j) {
-    Target p = g.point(b);
-    sc.agents.push_back({p.x, p.y, g.speed_for(sc.t, uint64_t(r * g.real(0.7, 1.3)))});
-  }
+  add_scattered_agents(sc, g, b, agents, r, 0.7, 1.3);
   return sc;
 }
 
