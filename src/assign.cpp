@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "rows.h"
 #include "solver.h"
@@ -44,7 +45,7 @@ static void fill_targets(uint64_t *set) {
 // The capacities that the stage's tables rely on.
 static void check_capacities() {
   assert(n >= 0 && n <= kMaxCount && m >= 0 && m <= kMaxCount);
-  assert(nw == (m + 63) / 64 && list_cap == 4 * nw && list_cap <= kListMax);
+  assert(nw == (m + 63) / 64 && list_cap == list_cap_of(nw) && list_cap <= kListMax);
   for (int32_t j = 1; j <= n; ++j) assert(ca[j] >= 0 && ca[j] <= m);
 }
 
@@ -428,12 +429,9 @@ static void reset_searches() {
 // each target is tried once between two successes: O(m) word steps a
 // success and O(n) more in all, O(V) per seat.
 
-static uint64_t row_word(int32_t j) {
-  if (ca[j] > list_cap) return bits[j][0];
-  uint64_t word = 0;
-  for (int32_t e = 0; e < ca[j]; ++e) word |= uint64_t(1) << a[j][e];
-  return word;
-}
+// Row j as one word: with one word of targets, a row is a bitset unless it
+// is empty.
+static uint64_t row_word(int32_t j) { return ca[j] > 0 ? bits[j][0] : 0; }
 
 // Seats agent j, re-seating the holders on an augmenting path from it.
 static bool seat_by_word(int32_t j) {
@@ -448,18 +446,36 @@ static bool seat_by_word(int32_t j) {
   return false;
 }
 
-static void assign_by_words() {
-  res = 0;
-  std::fill(to, to + m, 0);
-  word_tried = 0;
-  for (int32_t j = 1; j <= n; ++j) seat[j] = -1, word_row[j] = row_word(j);
-  for (int32_t j = 1; j <= n && res < m; ++j)
-    if (word_row[j] & ~word_tried && seat_by_word(j)) ++res, word_tried = 0;
+// Each agent takes the first free target of its row, without a branch, as
+// most small scenarios are settled by it.
+static void seat_words_greedily() {
+  uint64_t taken = 0;
+  for (int32_t j = 1; j <= n; ++j) {
+    word_row[j] = row_word(j);
+    uint64_t open = word_row[j] & ~taken, first = open & (0 - open);
+    // 63 when there is none (the top bit keeps it branch-free): to[63] is kept.
+    int32_t k = std::countr_zero(first | uint64_t(1) << 63);
+    taken |= first;
+    seat[j] = first ? k : -1;
+    to[k] = first ? j : to[k];
+    res += first != 0;
+  }
 }
 
-void assign() {
-  check_capacities();
-  if (m <= 64) return assign_by_words();
+[[gnu::noinline]] static void assign_by_words() {
+  static_assert(kWhole <= kMaxCount);
+  res = 0;
+  // Blocks of 8 of fixed length, a few stores each, stay within to as m <= 64.
+  for (int32_t k = 0; k < m; k += 8) std::memset(to + k, 0, 8 * sizeof(int32_t));
+  seat_words_greedily();
+  if (res == n || res == m) return;
+  word_tried = 0;
+  for (int32_t j = 1; j <= n && res < m; ++j)
+    if (seat[j] < 0 && word_row[j] & ~word_tried && seat_by_word(j)) ++res, word_tried = 0;
+}
+
+// Scenarios of more than 64 targets.
+[[gnu::noinline]] static void assign_by_rows() {
   int64_t pairs = start_seating();
   if (pairs == 0) return;
   count_bitsets = bitset_rows > 0 && 8 * pairs <= int64_t(n) * m && some_target_listed_once();
@@ -473,4 +489,20 @@ void assign() {
   int32_t passes = int32_t(std::sqrt(double(n + m))) + 1;
   for (bool worth = true; worth && passes > 0; --passes) worth = detour_pass();
   augment(passes);
+}
+
+// No pair at all: nobody is seated.
+[[gnu::noinline]] static void assign_none() {
+  res = 0;
+  std::fill(to, to + m, 0);
+  std::fill(seat + 1, seat + n + 1, -1);
+}
+
+// A plain branch, as in the build stage: the cheap kinds pay for no
+// registers that the others need.
+void assign() {
+  check_capacities();
+  if (n == 0 || m == 0) return assign_none();
+  if (m <= 64) return assign_by_words();
+  assign_by_rows();
 }

@@ -41,43 +41,71 @@ static void bound_targets() {
   }
 }
 
-// Whether every coordinate difference in the scenario is below 2^26.
-static bool narrow_scenario() {
-  int64_t x0 = bx0, x1 = bx1, y0 = by0, y1 = by1;
-  for (int j = 1; j <= n; ++j) {
-    x0 = std::min<int64_t>(x0, x[j]), x1 = std::max<int64_t>(x1, x[j]);
-    y0 = std::min<int64_t>(y0, y[j]), y1 = std::max<int64_t>(y1, y[j]);
+// The agents whose every coordinate difference from a target is below
+// 2^26: those within 2^26 - 1 of both ends of the box on either axis, a
+// window that may be empty. An empty box (no targets) admits every agent.
+struct Window {
+  int64_t x0, x1, y0, y1;
+};
+
+static Window narrow_window() {
+  constexpr int64_t kNarrow = (int64_t(1) << 26) - 1;
+  return {bx1 - kNarrow, bx0 + kNarrow, by1 - kNarrow, by0 + kNarrow};
+}
+
+static bool narrow_agent(const Window &w, int j) {
+  return (x[j] >= w.x0) & (x[j] <= w.x1) & (y[j] >= w.y0) & (y[j] <= w.y1);
+}
+
+// Inlined into each instruction-set version of the marking loop.
+#define FORCE_INLINE [[gnu::always_inline]] static inline
+
+// An agent's values for the tests, held in locals, as the row writes could
+// alias the tables for the compiler: its position as double and exact, the
+// bounds of the band of doubt on the double squared distance (sure within
+// `below`, surely not beyond `above`), and its squared reach.
+struct Agent {
+  double qx, qy, below, above;
+  int64_t ax, ay;
+  u128 r2;
+};
+
+// Agent j's values, once the box is known.
+// Narrow agent: every squared distance is an integer below 2^53 and exact
+// in double; clamping the squared reach at 2^53 keeps it exact too, and
+// then below = above decides every pair. Otherwise the double squared
+// distance is within 2^-51 of the true one and the squared reach within
+// 2^-51 of its own, so a margin of 2^-48 on either side leaves only a thin
+// band to the exact test.
+FORCE_INLINE Agent agent_at(const Window &w, int j) {
+  constexpr uint64_t kExact = uint64_t(1) << 53;
+  uint64_t r = radius(j);
+  Agent g = {double(x[j]), double(y[j]), 0, 0, x[j], y[j], u128(r) * r};
+  if (narrow_agent(w, j)) {
+    // r < 2^27 keeps r * r below 2^54 in 64 bits; the clamped value, below
+    // 2^63, converts as a signed integer, in one instruction.
+    uint64_t clamped = r < (uint64_t(1) << 27) ? std::min(r * r, kExact) : kExact;
+    g.below = g.above = double(int64_t(clamped));
+  } else {
+    double r2 = double(r) * double(r);
+    g.below = r2 * (1 - 0x1p-48);
+    g.above = r2 * (1 + 0x1p-48);
   }
-  return std::max(x1 - x0, y1 - y0) < (int64_t(1) << 26);
+  return g;
+}
+
+// Agent j's px, py, reach2, lo and hi.
+static void set_threshold(const Window &w, int j) {
+  Agent g = agent_at(w, j);
+  px[j] = g.qx, py[j] = g.qy, lo[j] = g.below, hi[j] = g.above, reach2[j] = g.r2;
 }
 
 void set_thresholds() {
   assert(n >= 0 && n <= kMaxCount && m >= 0 && m <= kMaxCount);
   bound_targets();
-  // Narrow scenario: every squared distance is an integer below 2^53 and
-  // exact in double; clamping the squared reach at 2^53 keeps it exact too,
-  // and then lo = hi decides every pair. Otherwise the double squared
-  // distance is within 2^-51 of the true one and the squared reach within
-  // 2^-51 of its own, so a margin of 2^-48 on either side leaves only a thin
-  // band to the exact test.
-  constexpr double kExact = 9007199254740992.0;  // 2^53
-  bool narrow = narrow_scenario();
-  for (int j = 1; j <= n; ++j) {
-    uint64_t r = radius(j);
-    px[j] = x[j], py[j] = y[j];
-    reach2[j] = u128(r) * r;
-    if (narrow) {
-      lo[j] = hi[j] = reach2[j] < u128(kExact) ? double(uint64_t(reach2[j])) : kExact;
-    } else {
-      double r2 = double(r) * double(r);
-      lo[j] = r2 * (1 - 0x1p-48);
-      hi[j] = r2 * (1 + 0x1p-48);
-    }
-  }
+  const Window w = narrow_window();
+  for (int j = 1; j <= n; ++j) set_threshold(w, j);
 }
-
-// Inlined into each instruction-set version of the marking loop.
-#define FORCE_INLINE [[gnu::always_inline]] static inline
 
 // Sets the bits [b, e) of agent j's bitset row.
 FORCE_INLINE void set_range(int j, int b, int e) {
@@ -174,22 +202,43 @@ struct Avx2 {
 // the sure ones from the double distance, the band between lo and hi exactly.
 // The exact test's outcome sets a bit without a branch: in the worst
 // scenarios every pair is in the band, reachable or not at random.
+
+// Agent j's values from the tables that set_thresholds wrote.
+FORCE_INLINE Agent agent_of(int j) { return {px[j], py[j], lo[j], hi[j], x[j], y[j], reach2[j]}; }
+
+// The bits of `band`, targets b + i in the band of doubt, that the agent
+// reaches by the exact test; ex and ey hold the exact positions in the order
+// of tx and ty. Out of line: it is rare, and its 128-bit values would crowd
+// the registers of the loops that call it.
+[[gnu::noinline]] static uint64_t settle_band(const Agent &g, int b, uint64_t band,
+                                              const int32_t *ex, const int32_t *ey) {
+  uint64_t sure = 0;
+  for (; band; band &= band - 1) {
+    int i = std::countr_zero(band);
+    sure |= uint64_t(within_reach2(g.ax - ex[b + i], g.ay - ey[b + i], g.r2)) << i;
+  }
+  return sure;
+}
+
+// Bit i set for each target b + i, i < len <= 64, that the agent reaches,
+// among those of `keep`.
+template <class Kernel>
+[[gnu::always_inline]] inline uint64_t reached_word(const Agent &g, int b, int len,
+                                                    uint64_t keep = ~uint64_t(0),
+                                                    const int32_t *ex = ix,
+                                                    const int32_t *ey = iy) {
+  uint64_t sure = Kernel::within(tx + b, ty + b, len, g.qx, g.qy, g.below) & keep;
+  if (g.above == g.below) return sure;
+  uint64_t band = Kernel::within(tx + b, ty + b, len, g.qx, g.qy, g.above) & keep & ~sure;
+  return band ? sure | settle_band(g, b, band, ex, ey) : sure;
+}
+
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_span(int j, int b, int e) {
-  // Locals, as the row writes below could alias the tables for the compiler.
-  const double qx = px[j], qy = py[j], below = lo[j], above = hi[j];
-  const int64_t ax = x[j], ay = y[j];
-  const u128 r2 = reach2[j];
+  const Agent g = agent_of(j);
   int32_t count = 0;
   for (; b < e; b += 64) {
-    int len = std::min(e - b, 64);
-    uint64_t sure = Kernel::within(tx + b, ty + b, len, qx, qy, below);
-    if (above != below)
-      for (uint64_t band = Kernel::within(tx + b, ty + b, len, qx, qy, above) & ~sure; band;
-           band &= band - 1) {
-        int i = std::countr_zero(band);
-        sure |= uint64_t(within_reach2(ax - ix[b + i], ay - iy[b + i], r2)) << i;
-      }
+    uint64_t sure = reached_word<Kernel>(g, b, std::min(e - b, 64));
     if (sure) {
       set_mask(j, b, sure);
       count += std::popcount(sure);
@@ -244,14 +293,22 @@ static void size_grid() {
   cw = (bx1 - bx0) / gw + 1, ch = (by1 - by0) / gh + 1;  // so that every cell index is in range
 }
 
-// A grid of one cell, targets in input order: for scenarios too small for a
-// grid to pay, and for none.
+// A grid of one cell, targets in input order, placed and bounded in one
+// pass: for scenarios too small for a grid to pay, and for none. The exact
+// positions stay where they are, in xx and yy.
 static void whole_grid() {
+  bx0 = by0 = INT32_MAX, bx1 = by1 = INT32_MIN;
+  for (int i = 0; i < m; ++i) {
+    int32_t px0 = xx[i + 1], py0 = yy[i + 1];
+    order[i] = int16_t(i + 1);
+    tx[i] = px0, ty[i] = py0;
+    bx0 = std::min<int64_t>(bx0, px0), bx1 = std::max<int64_t>(bx1, px0);
+    by0 = std::min<int64_t>(by0, py0), by1 = std::max<int64_t>(by1, py0);
+  }
   gw = gh = 1;
   gx = m > 0 ? bx0 : 0, gy = m > 0 ? by0 : 0;
   cw = m > 0 ? bx1 - bx0 + 1 : 1, ch = m > 0 ? by1 - by0 + 1 : 1;
   cell[0] = 0, cell[1] = m;
-  for (int i = 0; i < m; ++i) order[i] = int16_t(i + 1);
 }
 
 // Sorts the targets by cell, cell rows bottom up and cells left to right
@@ -278,12 +335,8 @@ static void place_targets() {
 }
 
 static void index_targets() {
-  if (m <= kWhole) {
-    whole_grid();
-  } else {
-    size_grid();
-    sort_targets();
-  }
+  size_grid();
+  sort_targets();
   place_targets();
 }
 
@@ -373,7 +426,6 @@ constexpr int32_t kRowCost = 48;
 // few targets for the walk to pay.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_agent(int j) {
-  if (m <= kWhole) return mark_span<Kernel>(j, 0, m);  // one kernel call beats any shortcut
   if (rect_within(j, bx0, bx1, by0, by1)) return take_span(j, 0, m);
   if (gw * gh == 1) return mark_span<Kernel>(j, 0, m);
   Probe p = probe_of(j);
@@ -391,7 +443,40 @@ FORCE_INLINE void clear_row(int j) {
   used0[j] = kWords, used1[j] = -1;
 }
 
-// Fills every row: as a bitset first, turned into a list when short.
+// Row j of a one-word scenario, a bitset even when empty: word 0 is written
+// whatever it held, so only a row left by a larger scenario needs clearing.
+FORCE_INLINE void write_word_row(int j, uint64_t word) {
+  if (used1[j] > 0) [[unlikely]]
+    clear_row(j);
+  bits[j][0] = word, used0[j] = used1[j] = 0;
+  ca[j] = std::popcount(word);
+}
+
+// Every row of a scenario of at most kWhole targets: one kernel call per
+// agent, as any shortcut costs more than it saves; the thresholds are
+// worked out on the way and not kept. With
+// kSpan > 0 (and m <= kSpan), the kernel runs over kSpan targets, a loop of
+// fixed length, and the word is cut to m.
+template <class Kernel, int kSpan>
+[[gnu::always_inline]] inline void mark_whole_rows() {
+  static_assert(kSpan % 4 == 0 && kSpan <= kMaxCount + 4);  // within the padding of tx and ty
+  const uint64_t keep = low_bits(~uint64_t(0), m);
+  const Window w = narrow_window();
+  for (int j = 1; j <= n; ++j) {
+    Agent g = agent_at(w, j);
+    write_word_row(j, reached_word<Kernel>(g, 0, kSpan > 0 ? kSpan : m, keep, xx + 1, yy + 1));
+  }
+}
+
+// Every row of a scenario of at most kWhole targets.
+template <class Kernel>
+[[gnu::always_inline]] inline void mark_whole() {
+  if (m <= 8) return mark_whole_rows<Kernel, 8>();
+  mark_whole_rows<Kernel, 0>();
+}
+
+// Fills every row of a gridded scenario: as a bitset first, turned into a
+// list when short.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_rows() {
   for (int j = 1; j <= n; ++j) {
@@ -401,36 +486,48 @@ template <class Kernel>
   }
 }
 
-using Marking = void (*)();
-static void mark_rows_plain() { mark_rows<Plain>(); }
+// The marking of each instruction set: for one cell, and for a grid, each
+// a function of its own, so that the small one keeps its values in
+// registers.
+struct Marking {
+  void (*whole)();
+  void (*grid)();
+};
+static void whole_plain() { mark_whole<Plain>(); }
+static void grid_plain() { mark_rows<Plain>(); }
+static constexpr Marking kPlainMarking = {whole_plain, grid_plain};
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-[[gnu::target("avx2,popcnt")]] static void mark_rows_avx2() { mark_rows<Avx2>(); }
-static void mark_rows_sse2() { mark_rows<Sse2>(); }
+[[gnu::target("avx2,popcnt")]] static void whole_avx2() { mark_whole<Avx2>(); }
+[[gnu::target("avx2,popcnt")]] static void grid_avx2() { mark_rows<Avx2>(); }
+static void whole_sse2() { mark_whole<Sse2>(); }
+static void grid_sse2() { mark_rows<Sse2>(); }
+static constexpr Marking kAvx2Marking = {whole_avx2, grid_avx2};
+static constexpr Marking kSse2Marking = {whole_sse2, grid_sse2};
 static bool has_avx2() {
   __builtin_cpu_init();  // this runs among the static initialisers
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
-static Marking fastest() { return has_avx2() ? mark_rows_avx2 : mark_rows_sse2; }
+static Marking fastest() { return has_avx2() ? kAvx2Marking : kSse2Marking; }
 #else
-static Marking fastest() { return mark_rows_plain; }
+static Marking fastest() { return kPlainMarking; }
 #endif
-static Marking mark_all = fastest();
+static Marking marking = fastest();
 
 bool choose_kernel(Kernel kernel) {
   switch (kernel) {
     case Kernel::kFastest:
-      mark_all = fastest();
+      marking = fastest();
       return true;
     case Kernel::kPlain:
-      mark_all = mark_rows_plain;
+      marking = kPlainMarking;
       return true;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     case Kernel::kSse2:
-      mark_all = mark_rows_sse2;
+      marking = kSse2Marking;
       return true;
     case Kernel::kAvx2:
       if (!has_avx2()) return false;
-      mark_all = mark_rows_avx2;
+      marking = kAvx2Marking;
       return true;
 #endif
     default:
@@ -440,20 +537,34 @@ bool choose_kernel(Kernel kernel) {
 
 // A scenario without agents or without targets has no pair: empty rows and
 // a grid of one cell, at the least cost, as batches of them are common.
-static void build_without_pairs() {
-  bound_targets();
+[[gnu::noinline]] static void build_without_pairs() {
   whole_grid();
-  place_targets();
   for (int j = 1; j <= n; ++j) clear_row(j);
 }
 
+// A scenario of more than kWhole targets, and agents.
+[[gnu::noinline]] static void build_grid() {
+  set_thresholds();
+  index_targets();
+  marking.grid();
+}
+
+// A scenario of at most kWhole targets, and agents; the marking sets the
+// thresholds agent by agent.
+[[gnu::noinline]] static void build_whole() {
+  whole_grid();
+  marking.whole();
+}
+
+// Each kind of scenario has a function of its own, so that this one is a
+// plain branch, and the cheap kinds (batches of empty scenarios are common)
+// pay for no registers that the others need.
 void build() {
   assert(n >= 0 && n <= kMaxCount && m >= 0 && m <= kMaxCount);
   nw = (m + 63) / 64;
-  list_cap = 4 * nw;
+  list_cap = list_cap_of(nw);
   assert(nw <= kWords && list_cap <= kListMax);
   if (n == 0 || m == 0) return build_without_pairs();
-  set_thresholds();
-  index_targets();
-  mark_all();
+  if (m <= kWhole) return build_whole();
+  build_grid();
 }

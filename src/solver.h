@@ -30,8 +30,9 @@ void set_thresholds();
 
 // Build stage. Reads t, n, m, x, y, s, xx, yy (asserts n, m <= kMaxCount).
 // Writes the thresholds as set_thresholds does, the grid (every scenario
-// gets one: gw, gh, gx, gy, cw, ch, cell, order, tx, ty, ix, iy), nw =
-// (m + 63) / 64, list_cap = 4 * nw, and rows 1..n: ca[j] targets, in a[j]
+// gets one: gw, gh, gx, gy, cw, ch, cell, order, tx, ty, and ix, iy unless
+// it is one cell, its targets in input order), nw =
+// (m + 63) / 64, list_cap = list_cap_of(nw), and rows 1..n: ca[j] targets, in a[j]
 // when ca[j] <= list_cap, else in bits[j] between used0[j] and used1[j];
 // sample is its scratch. Without agents or targets no pair can exist: the
 // grid is one cell, the rows are empty and the thresholds are not computed.
@@ -47,7 +48,7 @@ void build();
 // Reads only the rows: n, m, nw, list_cap, ca, a[j] for a row of at most
 // list_cap targets and bits[j] (every word) for a longer one. Asserts, in
 // builds without NDEBUG, the capacities it relies on: n, m <= kMaxCount,
-// nw = (m + 63) / 64, list_cap = 4 * nw <= kListMax, 0 <= ca[j] <= m.
+// nw = (m + 63) / 64, list_cap = list_cap_of(nw) <= kListMax, 0 <= ca[j] <= m.
 // Writes res, the size of a largest assignment; to[0..m-1], the agent holding
 // each target (0 when free); seat[1..n], the target held by each agent (-1
 // when none), so that to and seat describe the same res pairs, each a pair

@@ -38,7 +38,8 @@ inline int64_t gx, gy, cw, ch;
 inline int32_t cell[kCells + 1];
 inline int16_t order[kMaxCount];
 inline double tx[kMaxCount + 4], ty[kMaxCount + 4];  // target position; padded for the kernel
-inline int32_t ix[kMaxCount], iy[kMaxCount];         // the same, exact, for the band of doubt
+inline int32_t ix[kMaxCount], iy[kMaxCount];         // the same, exact, for the band of doubt;
+                                                     // not for one cell: xx and yy serve
 
 // ---- per-agent reach thresholds, written by the build stage ----
 // A squared distance d computed in double is surely reachable when d <= lo[j]
@@ -52,11 +53,15 @@ inline double sample[kCap];  // scratch: reaches, for sizing the grid
 // ---- candidate rows, written by the build stage ----
 // Row j holds the ca[j] targets that agent j can reach. A row of at most
 // list_cap entries is a list in a[j]; a longer one is a bitset of nw words in
-// bits[j], so walking a row never costs more than its length.
+// bits[j], so walking a row never costs more than its length. With one word
+// (at most 64 targets) a bitset is never dearer than a list: every row that
+// is not empty is a bitset.
 constexpr int kWords = (kMaxCount + 63) / 64;
 constexpr int kListMax = 4 * kWords;
+constexpr int32_t list_cap_of(int32_t words) { return words > 1 ? 4 * words : 0; }
+static_assert(kWhole <= 64, "a scenario tested whole has rows of one word");
 inline int32_t nw;        // words of a bitset row: (m + 63) / 64
-inline int32_t list_cap;  // longest list row: 4 * nw
+inline int32_t list_cap;  // longest list row: list_cap_of(nw)
 inline int32_t ca[kCap];
 inline uint16_t a[kCap][kListMax];
 // Words of bits[j] outside [used0[j], used1[j]] are zero, so that a row is

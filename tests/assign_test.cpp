@@ -26,14 +26,12 @@ struct EqualRowsCase {
 };
 std::ostream &operator<<(std::ostream &o, const EqualRowsCase &c) { return o << c.name; }
 
-int32_t list_cap_of(int32_t targets) { return 4 * ((targets + 63) / 64); }
-
 // Targets at x = 2k, k = 1..agents. Agent j reaches the run of `length`
 // targets that ends at target max(j, length) (kFirstRunShared), or the run
 // around it clamped to the line (kBothRunsShared): every row has the same
 // length and agent j -> target j seats everyone.
 void load_equal_rows(const EqualRowsCase &c, std::mt19937 &rng) {
-  int32_t cap = list_cap_of(c.agents);
+  int32_t cap = list_cap_of((c.agents + 63) / 64);
   int32_t length = std::min(c.agents, c.extra < 0 ? cap / 2 : cap + c.extra);
   std::vector<Agent> agents;
   for (int32_t j = 1; j <= c.agents + c.surplus; ++j) {

@@ -66,7 +66,7 @@ inline void load_lists(int32_t targets, const std::vector<std::vector<int32_t>> 
   n = int32_t(lists.size());
   m = targets;
   nw = (m + 63) / 64;
-  list_cap = 4 * nw;
+  list_cap = list_cap_of(nw);
   for (int j = 1; j <= n; ++j) {
     const std::vector<int32_t> &row = lists[j - 1];
     ca[j] = int32_t(row.size());

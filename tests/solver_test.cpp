@@ -93,73 +93,114 @@ TEST(Assign, ChainOfFullSizeNestsThroughEveryAgent) {
 // The certificate must reject rows that are not the reachable targets, a
 // seating that is not an assignment over the rows, and one that is not
 // largest: each corruption of a proven result below is caught by the check
-// named, the checks before it passing.
-class Certificate : public ::testing::Test {
+// named, the checks before it passing. Rows come in two forms: lists, once
+// far targets (reached by no one) make the scenario two words wide, and one
+// word each otherwise.
+enum class RowForm { kLists, kWords };
+
+class Certificate : public ::testing::TestWithParam<RowForm> {
  protected:
   void SetUp() override {
     // Agents 1..4 and 5 targets on a line, with re-seating needed: a
     // largest assignment of 4; agent 5 reaches nothing.
-    load(1, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {-9, 0, 0}},
-         {{-1, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+    std::vector<Target> targets = {{-1, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
+    if (GetParam() == RowForm::kLists)
+      for (int32_t k = 0; k < kWhole; ++k) targets.push_back({1000 + k, 1000});
+    load(1, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {-9, 0, 0}}, targets);
     build();
     assign();
     ASSERT_EQ(res, 4);
     ASSERT_EQ(prove(), Proof::kProven);
+    ASSERT_EQ(ca[1] <= list_cap, GetParam() == RowForm::kLists);
   }
   int32_t seated_agent() {
     for (int32_t j = 1; j <= n; ++j)
       if (seat[j] >= 0) return j;
     return 0;
   }
-  // A seated agent with a list row of two targets or more.
+  // A seated agent with a row of two targets or more.
   int32_t agent_with_spare() {
     for (int32_t j = 1; j <= n; ++j)
-      if (seat[j] >= 0 && ca[j] >= 2 && ca[j] <= list_cap) return j;
+      if (seat[j] >= 0 && ca[j] >= 2) return j;
     return 0;
+  }
+  // A target of row j other than its seat.
+  int32_t spare_of(int32_t j) {
+    for (int32_t k = 0; k < m; ++k)
+      if (k != seat[j] && in_row(j, k)) return k;
+    return -1;
+  }
+  void drop_target(int32_t j, int32_t k) {
+    if (ca[j] > list_cap)
+      bits[j][k >> 6] &= ~(uint64_t(1) << (k & 63));
+    else
+      *std::find(a[j], a[j] + ca[j], k) = a[j][ca[j] - 1];
+    --ca[j];
+  }
+  // Into a row that stays within its form.
+  void add_target(int32_t j, int32_t k) {
+    if (ca[j] + 1 > list_cap)
+      bits[j][k >> 6] |= uint64_t(1) << (k & 63), used0[j] = used1[j] = k >> 6;
+    else
+      a[j][ca[j]] = uint16_t(k);
+    ++ca[j];
   }
 };
 
-TEST_F(Certificate, RejectsARowMissingAReachableTarget) {
+INSTANTIATE_TEST_SUITE_P(Forms, Certificate, ::testing::Values(RowForm::kLists, RowForm::kWords),
+                         [](const ::testing::TestParamInfo<RowForm> &form) {
+                           return form.param == RowForm::kLists ? "lists" : "words";
+                         });
+
+TEST_P(Certificate, RejectsARowMissingAReachableTarget) {
   int32_t j = agent_with_spare();
   ASSERT_GT(j, 0);
-  int e = a[j][0] == seat[j] ? 1 : 0;  // keep the seated pair
-  a[j][e] = a[j][ca[j] - 1], --ca[j];
+  drop_target(j, spare_of(j));               // keep the seated pair
   EXPECT_EQ(prove_count(), Proof::kProven);  // the seating alone still looks largest
   EXPECT_EQ(prove(), Proof::kRowsWrong);
 }
 
-TEST_F(Certificate, RejectsARowWithAnUnreachableTarget) {
+TEST_P(Certificate, RejectsARowWithAnUnreachableTarget) {
   ASSERT_EQ(ca[5], 0);
-  a[5][ca[5]++] = uint16_t(seat[1]);
+  add_target(5, seat[1]);
   EXPECT_EQ(prove(), Proof::kRowsWrong);
 }
 
-TEST_F(Certificate, RejectsARowListingATargetTwice) {
+TEST_P(Certificate, RejectsARowListingATargetTwice) {
+  if (GetParam() != RowForm::kLists) GTEST_SKIP() << "a bitset holds a target once";
   int32_t j = agent_with_spare();
   ASSERT_GT(j, 0);
   a[j][ca[j] - 1] = a[j][0];
   EXPECT_EQ(prove(), Proof::kRowsWrong);
 }
 
-TEST_F(Certificate, RejectsANumberingThatLosesATarget) {
+TEST_P(Certificate, RejectsACountAboveTheBits) {
+  if (GetParam() != RowForm::kWords) GTEST_SKIP() << "a list's count is its length";
+  int32_t j = agent_with_spare();
+  ASSERT_GT(j, 0);
+  ++ca[j];
+  EXPECT_EQ(prove(), Proof::kRowsWrong);
+}
+
+TEST_P(Certificate, RejectsANumberingThatLosesATarget) {
   order[1] = order[0];
   EXPECT_EQ(prove(), Proof::kRowsWrong);
 }
 
-TEST_F(Certificate, RejectsAnUnseatedAgentWithAFreeWayIn) {
+TEST_P(Certificate, RejectsAnUnseatedAgentWithAFreeWayIn) {
   int32_t j = seated_agent();
   to[seat[j]] = 0, seat[j] = -1, --res;  // still an assignment, but one short
   EXPECT_EQ(prove(), Proof::kNotLargest);
 }
 
-TEST_F(Certificate, RejectsACountOffByOne) {
+TEST_P(Certificate, RejectsACountOffByOne) {
   ++res;
   EXPECT_EQ(prove(), Proof::kSeatingWrong);
   res -= 2;
   EXPECT_EQ(prove(), Proof::kSeatingWrong);
 }
 
-TEST_F(Certificate, RejectsATargetOutsideTheRow) {
+TEST_P(Certificate, RejectsATargetOutsideTheRow) {
   // A seated agent and the free target, outside its row.
   int32_t free = 0, j = 1;
   while (free < m && to[free] != 0) ++free;
@@ -170,7 +211,7 @@ TEST_F(Certificate, RejectsATargetOutsideTheRow) {
   EXPECT_EQ(prove(), Proof::kSeatingWrong);
 }
 
-TEST_F(Certificate, RejectsATargetHeldTwice) {
+TEST_P(Certificate, RejectsATargetHeldTwice) {
   int32_t j = seated_agent(), h = j + 1;
   while (h <= n && seat[h] < 0) ++h;
   ASSERT_LE(h, n);
