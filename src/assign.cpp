@@ -431,7 +431,7 @@ static void reset_searches() {
 
 // Row j as one word: with one word of targets, a row is a bitset unless it
 // is empty.
-static uint64_t row_word(int32_t j) { return ca[j] > 0 ? bits[j][0] : 0; }
+static uint64_t row_word(int32_t j) { return bits[j][0] & (0 - uint64_t(ca[j] > 0)); }
 
 // Seats agent j, re-seating the holders on an augmenting path from it.
 static bool seat_by_word(int32_t j) {
@@ -447,9 +447,11 @@ static bool seat_by_word(int32_t j) {
 }
 
 // Each agent takes the first free target of its row, without a branch, as
-// most small scenarios are settled by it.
-static void seat_words_greedily() {
+// most small scenarios are settled by it; those left free with a candidate
+// wait in `waiting`, in order.
+static int32_t seat_words_greedily() {
   uint64_t taken = 0;
+  int32_t waits = 0;
   for (int32_t j = 1; j <= n; ++j) {
     word_row[j] = row_word(j);
     uint64_t open = word_row[j] & ~taken, first = open & (0 - open);
@@ -459,7 +461,10 @@ static void seat_words_greedily() {
     seat[j] = first ? k : -1;
     to[k] = first ? j : to[k];
     res += first != 0;
+    waiting[waits] = j;
+    waits += (first == 0) & (word_row[j] != 0);
   }
+  return waits;
 }
 
 [[gnu::noinline]] static void assign_by_words() {
@@ -467,11 +472,10 @@ static void seat_words_greedily() {
   res = 0;
   // Blocks of 8 of fixed length, a few stores each, stay within to as m <= 64.
   for (int32_t k = 0; k < m; k += 8) std::memset(to + k, 0, 8 * sizeof(int32_t));
-  seat_words_greedily();
-  if (res == n || res == m) return;
+  int32_t waits = seat_words_greedily();
   word_tried = 0;
-  for (int32_t j = 1; j <= n && res < m; ++j)
-    if (seat[j] < 0 && word_row[j] & ~word_tried && seat_by_word(j)) ++res, word_tried = 0;
+  for (int32_t q = 0; q < waits && res < m; ++q)
+    if (word_row[waiting[q]] & ~word_tried && seat_by_word(waiting[q])) ++res, word_tried = 0;
 }
 
 // Scenarios of more than 64 targets.

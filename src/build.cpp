@@ -60,14 +60,12 @@ static bool narrow_agent(const Window &w, int j) {
 // Inlined into each instruction-set version of the marking loop.
 #define FORCE_INLINE [[gnu::always_inline]] static inline
 
-// An agent's values for the tests, held in locals, as the row writes could
-// alias the tables for the compiler: its position as double and exact, the
-// bounds of the band of doubt on the double squared distance (sure within
-// `below`, surely not beyond `above`), and its squared reach.
+// An agent's values for the double tests, held in locals, as the row writes
+// could alias the tables for the compiler: its position, and the bounds of
+// the band of doubt on the squared distance (sure within `below`, surely not
+// beyond `above`).
 struct Agent {
   double qx, qy, below, above;
-  int64_t ax, ay;
-  u128 r2;
 };
 
 // Agent j's values, once the box is known.
@@ -80,7 +78,7 @@ struct Agent {
 FORCE_INLINE Agent agent_at(const Window &w, int j) {
   constexpr uint64_t kExact = uint64_t(1) << 53;
   uint64_t r = radius(j);
-  Agent g = {double(x[j]), double(y[j]), 0, 0, x[j], y[j], u128(r) * r};
+  Agent g = {double(x[j]), double(y[j]), 0, 0};
   if (narrow_agent(w, j)) {
     // r < 2^27 keeps r * r below 2^54 in 64 bits; the clamped value, below
     // 2^63, converts as a signed integer, in one instruction.
@@ -97,7 +95,8 @@ FORCE_INLINE Agent agent_at(const Window &w, int j) {
 // Agent j's px, py, reach2, lo and hi.
 static void set_threshold(const Window &w, int j) {
   Agent g = agent_at(w, j);
-  px[j] = g.qx, py[j] = g.qy, lo[j] = g.below, hi[j] = g.above, reach2[j] = g.r2;
+  uint64_t r = radius(j);
+  px[j] = g.qx, py[j] = g.qy, lo[j] = g.below, hi[j] = g.above, reach2[j] = u128(r) * r;
 }
 
 void set_thresholds() {
@@ -198,47 +197,49 @@ struct Avx2 {
 };
 #endif
 
-// Marks in row j the targets of grid positions [b, e) that agent j reaches:
-// the sure ones from the double distance, the band between lo and hi exactly.
-// The exact test's outcome sets a bit without a branch: in the worst
-// scenarios every pair is in the band, reachable or not at random.
-
 // Agent j's values from the tables that set_thresholds wrote.
-FORCE_INLINE Agent agent_of(int j) { return {px[j], py[j], lo[j], hi[j], x[j], y[j], reach2[j]}; }
+FORCE_INLINE Agent agent_of(int j) { return {px[j], py[j], lo[j], hi[j]}; }
 
-// The bits of `band`, targets b + i in the band of doubt, that the agent
+// The bits of `band`, targets b + i in the band of doubt, that agent j
 // reaches by the exact test; ex and ey hold the exact positions in the order
-// of tx and ty. Out of line: it is rare, and its 128-bit values would crowd
-// the registers of the loops that call it.
-[[gnu::noinline]] static uint64_t settle_band(const Agent &g, int b, uint64_t band,
-                                              const int32_t *ex, const int32_t *ey) {
+// of tx and ty. The outcome sets a bit without a branch: in the worst
+// scenarios every pair is in the band, reachable or not at random. Out of
+// line: it is rare, and its 128-bit values would crowd the registers of the
+// loops that call it.
+[[gnu::noinline]] static uint64_t settle_band(int j, int b, uint64_t band, const int32_t *ex,
+                                              const int32_t *ey) {
+  const int64_t ax = x[j], ay = y[j];
+  const uint64_t r = radius(j);
+  const u128 r2 = u128(r) * r;
   uint64_t sure = 0;
   for (; band; band &= band - 1) {
     int i = std::countr_zero(band);
-    sure |= uint64_t(within_reach2(g.ax - ex[b + i], g.ay - ey[b + i], g.r2)) << i;
+    sure |= uint64_t(within_reach2(ax - ex[b + i], ay - ey[b + i], r2)) << i;
   }
   return sure;
 }
 
-// Bit i set for each target b + i, i < len <= 64, that the agent reaches,
-// among those of `keep`.
+// Bit i set for each target b + i, i < len <= 64, that agent j (values g)
+// reaches, among those of `keep`: the sure ones from the double distance,
+// the band between below and above exactly.
 template <class Kernel>
-[[gnu::always_inline]] inline uint64_t reached_word(const Agent &g, int b, int len,
+[[gnu::always_inline]] inline uint64_t reached_word(const Agent &g, int j, int b, int len,
                                                     uint64_t keep = ~uint64_t(0),
                                                     const int32_t *ex = ix,
                                                     const int32_t *ey = iy) {
   uint64_t sure = Kernel::within(tx + b, ty + b, len, g.qx, g.qy, g.below) & keep;
   if (g.above == g.below) return sure;
   uint64_t band = Kernel::within(tx + b, ty + b, len, g.qx, g.qy, g.above) & keep & ~sure;
-  return band ? sure | settle_band(g, b, band, ex, ey) : sure;
+  return band ? sure | settle_band(j, b, band, ex, ey) : sure;
 }
 
+// Marks in row j the targets of grid positions [b, e) that agent j reaches.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_span(int j, int b, int e) {
   const Agent g = agent_of(j);
   int32_t count = 0;
   for (; b < e; b += 64) {
-    uint64_t sure = reached_word<Kernel>(g, b, std::min(e - b, 64));
+    uint64_t sure = reached_word<Kernel>(g, j, b, std::min(e - b, 64));
     if (sure) {
       set_mask(j, b, sure);
       count += std::popcount(sure);
@@ -464,7 +465,7 @@ template <class Kernel, int kSpan>
   const Window w = narrow_window();
   for (int j = 1; j <= n; ++j) {
     Agent g = agent_at(w, j);
-    write_word_row(j, reached_word<Kernel>(g, 0, kSpan > 0 ? kSpan : m, keep, xx + 1, yy + 1));
+    write_word_row(j, reached_word<Kernel>(g, j, 0, kSpan > 0 ? kSpan : m, keep, xx + 1, yy + 1));
   }
 }
 

@@ -106,6 +106,7 @@ inline uint64_t live[kCap][kWords];
 // Scenarios of at most 64 targets.
 inline uint64_t word_row[kCap];  // each row as one word
 inline uint64_t word_tried;      // targets tried since the last seat
+inline int32_t waiting[kCap];    // agents left free by the first seating, with a candidate
 
 // ---- scratch of the certificate check ----
 inline uint64_t cover[kWords];  // targets in the cover
