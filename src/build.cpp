@@ -294,11 +294,9 @@ static void size_grid() {
   cw = (bx1 - bx0) / gw + 1, ch = (by1 - by0) / gh + 1;  // so that every cell index is in range
 }
 
-// A grid of one cell, targets in input order, placed and bounded in one
-// pass: for scenarios too small for a grid to pay, and for none. The exact
-// positions stay where they are, in xx and yy.
-static void whole_grid() {
-  bx0 = by0 = INT32_MAX, bx1 = by1 = INT32_MIN;
+// The targets of a grid of one cell, in input order, placed and bounded in
+// one pass; the exact positions stay where they are, in xx and yy.
+[[gnu::noinline]] static void place_whole() {
   for (int i = 0; i < m; ++i) {
     int32_t px0 = xx[i + 1], py0 = yy[i + 1];
     order[i] = int16_t(i + 1);
@@ -306,6 +304,13 @@ static void whole_grid() {
     bx0 = std::min<int64_t>(bx0, px0), bx1 = std::max<int64_t>(bx1, px0);
     by0 = std::min<int64_t>(by0, py0), by1 = std::max<int64_t>(by1, py0);
   }
+}
+
+// A grid of one cell: for scenarios too small for a grid to pay, and for
+// none.
+static void whole_grid() {
+  bx0 = by0 = INT32_MAX, bx1 = by1 = INT32_MIN;
+  if (m > 0) place_whole();  // a call of its own, so that no targets cost no registers
   gw = gh = 1;
   gx = m > 0 ? bx0 : 0, gy = m > 0 ? by0 : 0;
   cw = m > 0 ? bx1 - bx0 + 1 : 1, ch = m > 0 ? by1 - by0 + 1 : 1;

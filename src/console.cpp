@@ -44,15 +44,16 @@ static void say(const char *line) {
   }
 }
 
-static void give_back();
+static void give_back(bool after_number);
 
 // Reports an input fault: what was expected (`what`, with `who` appended when
-// it is not 0) and what was found instead. The finished blocks go out first,
-// so that where both streams meet the message follows them; if that fails,
-// the write error is the one line reported.
-static void report(const char *what, int who, const char *found) {
+// it is not 0) and what was found instead; after_number when it is found in
+// a number read whole. The finished blocks go out first, so that where both
+// streams meet the message follows them; if that fails, the write error is
+// the one line reported.
+static void report(const char *what, int who, const char *found, bool after_number = false) {
   failed = true;
-  give_back();
+  give_back(after_number);
   flush_output();
   if (out_failed) return;
   char expected[64], line[320];
@@ -109,9 +110,12 @@ static void refill() {
 
 // Gives the bytes read but not used back to a regular file, so that the next
 // reader of the same input starts right after the last token read, as after
-// `head`. Nothing is reported: the program's own result does not depend on it.
-static void give_back() {
-  if (source_seekable && ilen > ipos) (void)lseek(source, -off_t(ilen - ipos), SEEK_CUR);
+// `head`; after_number when that token is a number read whole, whose
+// white-space byte, taken with it, goes back too. Nothing is reported: the
+// program's own result does not depend on it.
+static void give_back(bool after_number) {
+  size_t unread = ilen - ipos + size_t(after_number && ilen > 0);
+  if (source_seekable && unread > 0) (void)lseek(source, -off_t(unread), SEEK_CUR);
   clear_input();
 }
 
@@ -156,7 +160,8 @@ static void report_token(const char *what, int who, const unsigned char *tok, si
 
 // Reads the token at the read position byte by byte, across refills and
 // whatever its length, up to the white space or the end of input that ends
-// it, and reports it unless it is a 32-bit decimal integer.
+// it, and reports it unless it is a 32-bit decimal integer. A number takes
+// its white-space byte too, as on the fast paths.
 static int32_t read_token(const char *what, int who) {
   constexpr size_t kShown = 24;
   unsigned char tok[kShown];
@@ -176,7 +181,10 @@ static int32_t read_token(const char *what, int who) {
     }
   }
   if (negative) value = -value;
-  if (digits && !other && value >= INT32_MIN && value <= INT32_MAX) return int32_t(value);
+  if (digits && !other && value >= INT32_MIN && value <= INT32_MAX) {
+    ipos += c != EOF;
+    return int32_t(value);
+  }
   report_token(what, who, tok, len < kShown ? len : kShown, len, digits && !other);
   return 0;
 }
@@ -219,7 +227,7 @@ constexpr uint64_t kAbove = uint64_t(1) << 32;  // any value above the 32-bit ra
     if (value > kAbove) value = kAbove;
   }
   if (p > digits && is_space(*p) && value <= uint64_t(INT32_MAX) + negative) {
-    ipos = size_t(p - ibuf);
+    ipos = size_t(p + 1 - ibuf);
     return int32_t(negative ? -int64_t(value) : int64_t(value));
   }
   return slow_number(what, who);
@@ -250,7 +258,8 @@ static uint32_t digits_value(uint64_t w, int len) {
 //
 // The common token is parsed in place, a word at once: a sign, then up to 7
 // digits (of any value, within 32 bits) and a white-space byte, all within
-// 8 bytes. Where a place usually holds one digit (kDigitFirst), a digit by
+// 8 bytes; that byte is taken too, so that the next number starts at once
+// on the usual single separator. Where a place usually holds one digit (kDigitFirst), a digit by
 // itself is tried first: a predictable test then costs far less than the
 // word. The sentinel stops every scan at the end of the buffer; a token that
 // reaches it may go on in the next read, so it takes the slow path, as does
@@ -261,7 +270,7 @@ template <bool kDigitFirst = false>
   const unsigned char *p = ibuf + ipos;
   while (is_space(*p)) ++p;
   if (kDigitFirst && unsigned(p[0] - '0') < 10 && is_space(p[1])) {
-    ipos = size_t(p + 1 - ibuf);
+    ipos = size_t(p + 2 - ibuf);
     return p[0] - '0';
   }
   uint64_t w;
@@ -275,7 +284,7 @@ template <bool kDigitFirst = false>
   w >>= 8 * sign, other >>= 8 * sign;
   int len = std::countr_zero(other | uint64_t(1) << 63) >> 3;
   if (len >= 1 && len <= 7 && is_space(int(w >> (8 * len) & 0xff))) [[likely]] {
-    ipos = size_t(p + sign + len - ibuf);
+    ipos = size_t(p + sign + len + 1 - ibuf);
     int32_t value = int32_t(digits_value(w, len));
     return negative ? -value : value;
   }
@@ -291,7 +300,7 @@ template <bool kDigitFirst = false>
     std::snprintf(found, sizeof found, "found %d (less than 0)", v);
   else
     std::snprintf(found, sizeof found, "found %d (more than %d)", v, kMaxCount);
-  report(what, 0, found);
+  report(what, 0, found, true);
 }
 
 // Reads a count of agents or targets and checks it fits the tables.
@@ -444,7 +453,7 @@ int32_t read_scenario_count() { return ri("scenario count"); }
 
 int close_console() {
   flush_output();
-  give_back();
+  give_back(true);  // the last token read is a number, unless a fault gave back already
   return failed || out_failed ? 1 : 0;
 }
 
