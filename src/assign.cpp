@@ -430,8 +430,8 @@ static void reset_searches() {
 // success and O(n) more in all, O(V) per seat.
 
 // Row j as one word: with one word of targets, a row is a bitset unless it
-// is empty.
-static uint64_t row_word(int32_t j) { return bits[j][0] & (0 - uint64_t(ca[j] > 0)); }
+// is empty, and then its words are zero.
+static uint64_t row_word(int32_t j) { return bits[j][0]; }
 
 // Seats agent j, re-seating the holders on an augmenting path from it.
 static bool seat_by_word(int32_t j) {

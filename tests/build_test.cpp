@@ -63,6 +63,10 @@ const ReachCase kReach[] = {
     {"budget_2_pow_31_at", INT_MIN, {0, INT_MIN, -1}, {0, 0}, true},
     {"budget_2_pow_31_beyond", INT_MIN, {0, INT_MIN, -1}, {0, 1}, false},
     {"large_reach_short_of_diagonal", 65536, {INT_MIN, INT_MIN, 65536}, {INT_MAX, INT_MAX}, false},
+    // Close points, far reaches: a squared reach of 2^64 or 2^62 * 2^62 wraps
+    // 64 bits to 0, so that only a zero distance would pass.
+    {"narrow_reach_2_pow_32", 65536, {5, 5, 65536}, {6, 5}, true},
+    {"narrow_largest_reach", INT_MIN, {-7, 0, INT_MIN}, {k2p26 - 8, 0}, true},
 };
 
 TEST(Reach, BothExactTestsAgreeWithTheTable) {

@@ -92,6 +92,16 @@ const CliCase kCases[] = {
      "reachmatch: scenario 2: expected the y coordinate of target 1, found '4e2' (not a decimal "
      "integer)\n",
      1},
+    // The bytes on either side of the digits, which a test of the digits
+    // all at once must tell apart.
+    {"colon_after_digits", "2 " + kGood + "7 0 1 2: 4", kGoodOut,
+     "reachmatch: scenario 2: expected the x coordinate of target 1, found '2:' (not a decimal "
+     "integer)\n",
+     1},
+    {"slash_after_digits", "2 " + kGood + "7 1 3/ 4 1", kGoodOut,
+     "reachmatch: scenario 2: expected the x coordinate of agent 1, found '3/' (not a decimal "
+     "integer)\n",
+     1},
     {"lone_sign", "2 " + kGood + "- 0 0", kGoodOut,
      "reachmatch: scenario 2: expected the time budget, found '-' (not a decimal integer)\n", 1},
     {"unprintable_bytes", "2 " + kGood + "1 1 2\x01\xff 0 0", kGoodOut,

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Plants one fault at a time in a copy of the solver and checks that the
-solver tests, or else the stress driver, fail on each: every kernel, margin,
-guard, certificate check and search rule must be one that some test depends
-on. Exits 1 if a fault goes unnoticed.
+"""Plants one fault at a time in a copy of the program and checks that the
+solver tests, or else the stress driver, fail on each (the end-to-end and
+reader tests, for a fault of the reader): every kernel, margin, guard,
+certificate check, search rule and fast path of the reader must be one that
+some test depends on. Exits 1 if a fault goes unnoticed.
 
     python3 tests/mutants.py [--only NAME ...]
 """
@@ -26,11 +27,17 @@ MUTANTS = [
     ("exact test drops the boundary", "src/build.cpp",
      "magnitude(dy)) <= r2;", "magnitude(dy)) < r2;"),
     ("no margin below the squared reach", "src/build.cpp",
-     "lo[j] = r2 * (1 - 0x1p-48);", "lo[j] = r2;"),
+     "g.below = r2 * (1 - 0x1p-48);", "g.below = r2;"),
     ("no margin above the squared reach", "src/build.cpp",
-     "hi[j] = r2 * (1 + 0x1p-48);", "hi[j] = r2;"),
+     "g.above = r2 * (1 + 0x1p-48);", "g.above = r2;"),
     ("doubles trusted past 2^26", "src/build.cpp",
-     "< (int64_t(1) << 26);", "< (int64_t(1) << 27);"),
+     "kNarrow = (int64_t(1) << 26) - 1;", "kNarrow = (int64_t(1) << 27) - 1;"),
+    ("narrow window open on one side", "src/build.cpp",
+     "return {bx1 - kNarrow, bx0 + kNarrow,", "return {bx0 - kNarrow, bx0 + kNarrow,"),
+    ("narrow squared reach wraps", "src/build.cpp",
+     "r < (uint64_t(1) << 27) ? std::min(r * r, kExact) : kExact;", "std::min(r * r, kExact);"),
+    ("one-word row keeps a larger scenario's words", "src/build.cpp",
+     "  if (used1[j] > 0) [[unlikely]]\n    clear_row(j);\n", ""),
     ("outer radius without its margin", "src/build.cpp",
      "std::sqrt(hi[j]) * (1 + 0x1p-20) + 2}", "std::sqrt(hi[j]) * 0.999}"),
     ("chord without its margin", "src/build.cpp",
@@ -67,13 +74,39 @@ MUTANTS = [
     ("one-word searches keep stale tries", "src/assign.cpp",
      "++res, word_tried = 0;", "++res;"),
     ("one-word seating stops a seat early", "src/assign.cpp",
-     "j <= n && res < m;", "j <= n && res + 1 < m;"),
+     "q < waits && res < m;", "q < waits && res + 1 < m;"),
+    ("one-word seating forgets who waits", "src/assign.cpp",
+     "waits += (first == 0) & (word_row[j] != 0);", "waits += 0;"),
+    ("one-word seating gives a taken target", "src/assign.cpp",
+     "open = word_row[j] & ~taken,", "open = word_row[j],"),
+    # The reader: each fast path must read exactly what the slow one would.
+    ("word-at-once path takes a token that runs on", "src/console.cpp",
+     "len <= 7 && is_space(int(w >> (8 * len) & 0xff))", "len <= 7"),
+    ("word-at-once path misreads the digits", "src/console.cpp",
+     "w = (w * 2561) >> 8", "w = (w * 2560) >> 8"),
+    ("word-at-once path drops the sign", "src/console.cpp",
+     "return negative ? -value : value;", "return value;"),
+    ("word-at-once path takes a colon for a digit", "src/console.cpp",
+     "kSixes = 0x0606060606060606;", "kSixes = 0x0505050505050505;"),
+    ("one-digit path takes a longer token", "src/console.cpp",
+     "unsigned(p[0] - '0') < 10 && is_space(p[1])", "unsigned(p[0] - '0') < 10"),
+    ("long path takes a token that runs on", "src/console.cpp",
+     "if (p > digits && is_space(*p) && value", "if (p > digits && value"),
+    ("long path does not saturate", "src/console.cpp",
+     "    if (value > kAbove) value = kAbove;\n", ""),
+    ("white-space byte taken and not given back", "src/console.cpp",
+     "ilen - ipos + size_t(after_number && ilen > 0);", "ilen - ipos;"),
 ]
 
 
 def run(cmd, cwd):
-    return subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True)
+    """The command's outcome; one that hangs past the limit counts as failing."""
+    try:
+        return subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True, timeout=900)
+    except subprocess.TimeoutExpired as e:
+        out = e.stdout.decode() if isinstance(e.stdout, bytes) else (e.stdout or "")
+        return subprocess.CompletedProcess(cmd, 1, out + "\n[  FAILED  ] timed out after 900 s\n")
 
 
 def failing_tests(output):
@@ -101,13 +134,15 @@ def main():
             if original.count(text) != 1:
                 sys.exit(f"{name}: the text to change is not found once in {path}")
             source.write_text(original.replace(text, fault))
-            made = run(["cmake", "--build", "build", "--target", "solver_tests", "stress", "-j4"],
-                       tree)
+            reader = path == "src/console.cpp"
+            targets = ["cli_tests"] if reader else ["solver_tests", "stress"]
+            made = run(["cmake", "--build", "build", "--target", *targets, "-j4"], tree)
             if made.returncode != 0:
                 print(f"caught at build: {name}")
                 source.write_text(original)
                 continue
-            tests = run([str(build / "tests" / "solver_tests"), "--gtest_brief=1"], tree)
+            program = "cli_tests" if reader else "solver_tests"
+            tests = run([str(build / "tests" / program), "--gtest_brief=1"], tree)
             failed = failing_tests(tests.stdout)
             if harmless:
                 stress = run([str(build / "tests" / "stress"), "--scenarios", "20000"], tree)
@@ -119,7 +154,8 @@ def main():
             elif tests.returncode != 0:
                 shown = ", ".join(failed[:3]) + (" ..." if len(failed) > 3 else "")
                 print(f"caught: {name}: {len(failed)} failing, {shown or 'crashed'}")
-            elif run([str(build / "tests" / "stress"), "--scenarios", "20000"], tree).returncode:
+            elif not reader and run([str(build / "tests" / "stress"), "--scenarios", "20000"],
+                                    tree).returncode:
                 print(f"caught by the stress driver alone: {name}")
             else:
                 unnoticed.append(name)
