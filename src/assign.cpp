@@ -423,11 +423,13 @@ static void reset_searches() {
 
 // ---- scenarios of one word of targets ------------------------------------------
 // With at most 64 targets every row fits one word, and the plain method is
-// cheapest: an augmenting search from each agent in turn over its word. The
-// targets a failed search tried stay tried until a search succeeds, as no
-// path through them can reach a free target before the seating changes; so
-// each target is tried once between two successes: O(m) word steps a
-// success and O(n) more in all, O(V) per seat.
+// cheapest: each agent takes the first free target of its word, then an
+// augmenting search from each agent left free, in turn. An agent with no
+// augmenting path has none after later seats either, so one search each is
+// enough. The targets a failed search tried stay tried until a search
+// succeeds, as no path through them can reach a free target before the
+// seating changes; so each target is tried once between two successes:
+// O(m) word steps a success and O(n) more in all, O(V) per seat.
 
 // Row j as one word: with one word of targets, a row is a bitset unless it
 // is empty, and then its words are zero.

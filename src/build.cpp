@@ -460,9 +460,9 @@ FORCE_INLINE void write_word_row(int j, uint64_t word) {
 
 // Every row of a scenario of at most kWhole targets: one kernel call per
 // agent, as any shortcut costs more than it saves; the thresholds are
-// worked out on the way and not kept. With
-// kSpan > 0 (and m <= kSpan), the kernel runs over kSpan targets, a loop of
-// fixed length, and the word is cut to m.
+// worked out on the way and not kept. With kSpan > 0 (and m <= kSpan), the
+// kernel runs over kSpan targets, a loop of fixed length, and the word is
+// cut to m: the positions past m are an earlier scenario's.
 template <class Kernel, int kSpan>
 [[gnu::always_inline]] inline void mark_whole_rows() {
   static_assert(kSpan % 4 == 0 && kSpan <= kMaxCount + 4);  // within the padding of tx and ty

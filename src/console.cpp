@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -72,9 +71,9 @@ static void report(const char *what, int who, const char *found, bool after_numb
 // ---- block reader ----------------------------------------------------------
 
 constexpr size_t kChunk = 1 << 16;
-// One byte more for the sentinel, and a word more, so that the reader can
-// load 8 bytes from any position up to the sentinel.
-static unsigned char ibuf[kChunk + 1 + 8];
+// One byte more for the sentinel, and one after it, so that the reader can
+// look at the byte after any position up to the sentinel.
+static unsigned char ibuf[kChunk + 2];
 static size_t ipos, ilen;  // ibuf[ilen] is 0: neither digit nor white space
 static bool at_end;        // the source has ended or failed; it is not read again
 static int read_error;     // errno of the failed read, 0 at a plain end
@@ -212,59 +211,19 @@ static void report_end(const char *what, int who) {
   return 0;
 }
 
-// A number of 8 digits or more (leading zeros, or a large value), still
-// parsed in place when it ends within the buffer; anything else takes the
-// slow path.
-constexpr uint64_t kAbove = uint64_t(1) << 32;  // any value above the 32-bit range
-[[gnu::noinline]] static int32_t long_number(const char *what, int who) {
-  const unsigned char *p = ibuf + ipos;
-  bool negative = *p == '-';
-  p += negative | (*p == '+');
-  const unsigned char *digits = p;
-  uint64_t value = 0;  // saturates: leading zeros cost nothing, a long number is too large
-  for (; unsigned(*p - '0') < 10; ++p) {
-    value = value * 10 + unsigned(*p - '0');
-    if (value > kAbove) value = kAbove;
-  }
-  if (p > digits && is_space(*p) && value <= uint64_t(INT32_MAX) + negative) {
-    ipos = size_t(p + 1 - ibuf);
-    return int32_t(negative ? -int64_t(value) : int64_t(value));
-  }
-  return slow_number(what, who);
-}
-
-// Digits of a word of input: a byte of the result is zero exactly where
-// the byte of w is an ASCII digit. No carry crosses a byte: the high
-// nibble must be 3, and the low one plus 6 must stay below 16.
-static uint64_t non_digits(uint64_t w) {
-  constexpr uint64_t kHigh = 0xf0f0f0f0f0f0f0f0, kLow = 0x0f0f0f0f0f0f0f0f;
-  constexpr uint64_t kThrees = 0x3030303030303030, kSixes = 0x0606060606060606;
-  return ((w & kHigh) ^ kThrees) | (((w & kLow) + kSixes) & kHigh);
-}
-
-// The value of the first len digits of w (1 <= len <= 8), first digit in
-// the lowest byte: moved up so that the missing ones read as leading
-// zeros, then pairs, quads and halves combined by multiplies, whose partial
-// products stay within their lanes (at most 99, 9999, 99999999).
-static uint32_t digits_value(uint64_t w, int len) {
-  w = (w & 0x0f0f0f0f0f0f0f0f) << (64 - 8 * len);
-  w = (w * 2561) >> 8 & 0x00ff00ff00ff00ff;
-  w = (w * 6553601) >> 16 & 0x0000ffff0000ffff;
-  return uint32_t((w * 42949672960001) >> 32);
-}
-
 // Reads the next number, described by `what` and `who` for a message. On a
 // fault, reports it and returns 0; after a fault, reads nothing and returns 0.
 //
-// The common token is parsed in place, a word at once: a sign, then up to 7
-// digits (of any value, within 32 bits) and a white-space byte, all within
-// 8 bytes; that byte is taken too, so that the next number starts at once
-// on the usual single separator. Where a place usually holds one digit (kDigitFirst), a digit by
-// itself is tried first: a predictable test then costs far less than the
-// word. The sentinel stops every scan at the end of the buffer; a token that
-// reaches it may go on in the next read, so it takes the slow path, as does
-// anything else. Inlined at every use, so that each place that reads
-// numbers predicts its own kind; the other paths are out of line.
+// The common token is parsed in place: a sign, digits, then a white-space
+// byte within the buffer, which is taken too, so that the next number
+// starts at once on the usual single separator. Where a place usually
+// holds one digit (kDigitFirst: the budget and the counts), a digit by
+// itself is tried first. The sentinel stops every scan at the end of the
+// buffer; a token that reaches it may go on in the next read, so it takes
+// the slow path, as does anything else. Inlined at every use, so that each
+// place that reads numbers predicts its own lengths, with the slow path out
+// of line, so that a plain number costs no call.
+constexpr uint64_t kAbove = uint64_t(1) << 32;  // any value above the 32-bit range
 template <bool kDigitFirst = false>
 [[gnu::always_inline]] static inline int32_t ri(const char *what, int who = 0) {
   const unsigned char *p = ibuf + ipos;
@@ -273,23 +232,21 @@ template <bool kDigitFirst = false>
     ipos = size_t(p + 2 - ibuf);
     return p[0] - '0';
   }
-  uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  // The sign is found beside the digits, and then shifted out of both.
-  // Eight digits read as seven followed by a digit, which no fast path
-  // takes; the top bit keeps the count defined, and branch-free.
-  uint64_t other = non_digits(w);
-  bool negative = (w & 0xff) == '-';
-  int sign = int(negative || (w & 0xff) == '+');
-  w >>= 8 * sign, other >>= 8 * sign;
-  int len = std::countr_zero(other | uint64_t(1) << 63) >> 3;
-  if (len >= 1 && len <= 7 && is_space(int(w >> (8 * len) & 0xff))) [[likely]] {
-    ipos = size_t(p + sign + len + 1 - ibuf);
-    int32_t value = int32_t(digits_value(w, len));
-    return negative ? -value : value;
+  const unsigned char *start = p;
+  bool negative = *p == '-';
+  p += negative | (*p == '+');
+  const unsigned char *digits = p;
+  uint64_t value = 0;  // saturates: leading zeros cost nothing, a long number is too large
+  for (; unsigned(*p - '0') < 10; ++p) {
+    value = value * 10 + unsigned(*p - '0');
+    if (value > kAbove) value = kAbove;
   }
-  ipos = size_t(p - ibuf);
-  return long_number(what, who);
+  if (p > digits && is_space(*p) && value <= uint64_t(INT32_MAX) + negative) [[likely]] {
+    ipos = size_t(p + 1 - ibuf);
+    return int32_t(negative ? -int64_t(value) : int64_t(value));
+  }
+  ipos = size_t(start - ibuf);
+  return slow_number(what, who);
 }
 
 // Reports a count of agents or targets that does not fit the tables; out of

@@ -29,19 +29,21 @@ bool choose_kernel(Kernel kernel);
 void set_thresholds();
 
 // Build stage. Reads t, n, m, x, y, s, xx, yy (asserts n, m <= kMaxCount).
-// Writes the thresholds as set_thresholds does, the grid (every scenario
-// gets one: gw, gh, gx, gy, cw, ch, cell, order, tx, ty, and ix, iy unless
-// it is one cell, its targets in input order), nw =
-// (m + 63) / 64, list_cap = list_cap_of(nw), and rows 1..n: ca[j] targets, in a[j]
-// when ca[j] <= list_cap, else in bits[j] between used0[j] and used1[j];
-// sample is its scratch. Without agents or targets no pair can exist: the
-// grid is one cell, the rows are empty and the thresholds are not computed.
-// Leaves every bitset word outside a row's used range zero, as it expects
-// it, so a row is cleared at the cost of what it used; reads nothing else
-// of an earlier scenario. For each agent only
-// the grid rows and cells that its reach circle can touch are tested, a run
-// of cells wholly inside is taken at once; at most n * m double tests and
-// exact tests only in the thin band where doubles cannot decide.
+// Writes the grid (every scenario gets one: gw, gh, gx, gy, cw, ch, cell,
+// order, tx, ty, and ix, iy unless it is one cell, its targets in input
+// order), nw = (m + 63) / 64, list_cap = list_cap_of(nw), and rows 1..n:
+// ca[j] targets, in a[j] when ca[j] <= list_cap, else in bits[j] between
+// used0[j] and used1[j]; sample is its scratch. With more than kWhole
+// targets it writes the thresholds as set_thresholds does; with no more, one
+// cell and one kernel call per agent, it works them out on the way and
+// keeps them nowhere. Without agents or targets no pair can exist: the grid
+// is one cell, the rows are empty and no threshold is computed. Leaves every
+// bitset word outside a row's used range zero, as it expects it, so a row
+// is cleared at the cost of what it used; reads nothing else of an earlier
+// scenario. For each agent only the grid rows and cells that its reach
+// circle can touch are tested, a run of cells wholly inside is taken at
+// once; at most n * m double tests and exact tests only in the thin band
+// where doubles cannot decide.
 void build();
 
 // Assignment stage: a largest assignment of agents to targets over the rows.
@@ -71,6 +73,9 @@ void build();
 // passes, O(E * sqrt(V)) in all. A search that fails having seen all it
 // could reach settles its agent and the region it reached for good (no
 // augmenting path can pass there), so later passes and phases skip them.
+// With at most 64 targets (rows of one word): the first free target of each
+// row, then one augmenting search over the words from each agent left free,
+// O(V) a seat.
 void assign();
 
 // An exact reach test written apart from `reach`, with 64-bit halves in
