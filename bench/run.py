@@ -128,16 +128,26 @@ def peak_mib(cmd, path):
     return int(res.stderr.split()[-1]) / 1024
 
 
-def side_by_side(cmds, path, runs):
-    """Medians of `runs` runs of each command, taken in turn; and the output
-    of each."""
+def timed(cmd, path):
+    """Wall seconds of one run with standard output thrown away, so that no
+    reader of a pipe sets the pace: the program's own cost."""
+    with open(path, "rb") as stdin:
+        start = time.perf_counter()
+        code = subprocess.run(cmd, stdin=stdin, stdout=subprocess.DEVNULL).returncode
+        wall = time.perf_counter() - start
+    if code != 0:
+        sys.exit(f"run.py: {cmd[-1]} failed on {path} with status {code}")
+    return wall
+
+
+def side_by_side(cmds, path, runs, capture=True):
+    """Medians of `runs` timed runs of each command, taken in turn; and, with
+    `capture`, the output of each, from one more run."""
     times = {name: [] for name in cmds}
-    outputs = {}
     for _ in range(runs):
         for name, cmd in cmds.items():
-            wall, out = run(cmd, path)
-            times[name].append(wall)
-            outputs[name] = out
+            times[name].append(timed(cmd, path))
+    outputs = {name: run(cmd, path)[1] for name, cmd in cmds.items()} if capture else {}
     return {name: statistics.median(v) for name, v in times.items()}, outputs
 
 
@@ -209,7 +219,7 @@ def chart(prog, kinds, runs):
             ours, floor = [], []
             for size in SIZES:
                 med, _ = side_by_side({k: prog[k] for k in ("reachmatch", "floor")},
-                                      workload(kind, size), runs)
+                                      workload(kind, size), runs, capture=False)
                 ours.append(med["reachmatch"] / 20)
                 floor.append(med["floor"] / 20)
                 w.writerow([kind, size, ours[-1], floor[-1]])

@@ -500,8 +500,8 @@ static int32_t seat_words_greedily() {
 // No pair at all: nobody is seated.
 [[gnu::noinline]] static void assign_none() {
   res = 0;
-  std::fill(to, to + m, 0);
-  std::fill(seat + 1, seat + n + 1, -1);
+  if (m > 0) std::fill(to, to + m, 0);  // batches of empty scenarios are common: no call for none
+  if (n > 0) std::fill(seat + 1, seat + n + 1, -1);
 }
 
 // A plain branch, as in the build stage: the cheap kinds pay for no

@@ -543,9 +543,13 @@ bool choose_kernel(Kernel kernel) {
 
 // A scenario without agents or without targets has no pair: empty rows and
 // a grid of one cell, at the least cost, as batches of them are common.
+[[gnu::noinline]] static void clear_rows() {
+  for (int j = 1; j <= n; ++j) clear_row(j);
+}
+
 [[gnu::noinline]] static void build_without_pairs() {
   whole_grid();
-  for (int j = 1; j <= n; ++j) clear_row(j);
+  if (n > 0) clear_rows();  // a call of its own, so that no agents cost no registers
 }
 
 // A scenario of more than kWhole targets, and agents.
@@ -567,7 +571,7 @@ bool choose_kernel(Kernel kernel) {
 // pay for no registers that the others need.
 void build() {
   assert(n >= 0 && n <= kMaxCount && m >= 0 && m <= kMaxCount);
-  nw = (m + 63) / 64;
+  nw = (m + 63) >> 6;  // m >= 0
   list_cap = list_cap_of(nw);
   assert(nw <= kWords && list_cap <= kListMax);
   if (n == 0 || m == 0) return build_without_pairs();

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -125,10 +126,15 @@ static int peek_byte() {
   return ipos < ilen ? ibuf[ipos] : EOF;
 }
 
-// Space, \t, \n, \v, \f and \r, tested at once: one branch, however the
-// input mixes them.
-constexpr uint64_t kSpaces = uint64_t(1) << ' ' | uint64_t(0x1f) << '\t';
-static bool is_space(int c) { return (unsigned(c) <= ' ') & (kSpaces >> (c & 63)) & 1; }
+// Space, \t, \n, \v, \f and \r, found by one load from a table of bytes:
+// one branch, however the input mixes them. EOF reads as byte 255, not
+// white space.
+constexpr std::array<bool, 256> kSpaces = [] {
+  std::array<bool, 256> spaces{};
+  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) spaces[c] = true;
+  return spaces;
+}();
+static bool is_space(int c) { return kSpaces[unsigned(c) & 0xff]; }
 
 // A token as the user wrote it, shortened and with unprintable bytes escaped,
 // so that a message stays one short line whatever the input holds.
