@@ -472,8 +472,10 @@ static int32_t seat_words_greedily() {
 [[gnu::noinline]] static void assign_by_words() {
   static_assert(kWhole <= kMaxCount);
   res = 0;
-  // Blocks of 8 of fixed length, a few stores each, stay within to as m <= 64.
+  // Blocks of 8 of fixed length, a few stores each, stay within to as m <= 64;
+  // to[63] takes the seatings of no target, so it is set too.
   for (int32_t k = 0; k < m; k += 8) std::memset(to + k, 0, 8 * sizeof(int32_t));
+  to[63] = 0;
   int32_t waits = seat_words_greedily();
   word_tried = 0;
   for (int32_t q = 0; q < waits && res < m; ++q)

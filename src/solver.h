@@ -40,21 +40,24 @@ void set_thresholds();
 // is one cell, the rows are empty and no threshold is computed. Leaves every
 // bitset word outside a row's used range zero, as it expects it, so a row
 // is cleared at the cost of what it used; reads nothing else of an earlier
-// scenario. For each agent only the grid rows and cells that its reach
-// circle can touch are tested, a run of cells wholly inside is taken at
-// once; at most n * m double tests and exact tests only in the thin band
-// where doubles cannot decide.
+// scenario that can reach a row (with at most 8 targets the kernel runs over
+// 8 positions and drops the bits past m). For each agent only the grid rows and cells that its
+// reach circle can touch are tested, a run of cells wholly inside is taken at once; at most n * m
+// double tests and exact tests only in the thin band where doubles cannot decide.
 void build();
 
 // Assignment stage: a largest assignment of agents to targets over the rows.
 // Reads only the rows: n, m, nw, list_cap, ca, a[j] for a row of at most
-// list_cap targets and bits[j] (every word) for a longer one. Asserts, in
+// list_cap targets and bits[j] (every word) for a longer one; with one word
+// of targets, bits[j][0] of every row, zero for an empty one by the rule of
+// used words. Asserts, in
 // builds without NDEBUG, the capacities it relies on: n, m <= kMaxCount,
 // nw = (m + 63) / 64, list_cap = list_cap_of(nw) <= kListMax, 0 <= ca[j] <= m.
 // Writes res, the size of a largest assignment; to[0..m-1], the agent holding
 // each target (0 when free); seat[1..n], the target held by each agent (-1
 // when none), so that to and seat describe the same res pairs, each a pair
-// of a row; and its own scratch tables of tables.h. Leaves live all empty,
+// of a row; and its own scratch tables of tables.h (and, with one word of
+// targets, to up to to[63]). Leaves live all empty,
 // as it expects it; sets every other table it reads before reading it, so
 // running it twice on the same rows gives the same result.
 // Method, for E pairs and V = n + m: a seating in O(E + V) (agents with

@@ -31,7 +31,9 @@ std::ostream &operator<<(std::ostream &o, const EqualRowsCase &c) { return o << 
 // around it clamped to the line (kBothRunsShared): every row has the same
 // length and agent j -> target j seats everyone.
 void load_equal_rows(const EqualRowsCase &c, std::mt19937 &rng) {
-  int32_t cap = list_cap_of((c.agents + 63) / 64);
+  // As long as the longest list row; with one word of targets, where every
+  // row is a bitset, runs of 4.
+  int32_t words = (c.agents + 63) / 64, cap = words > 1 ? list_cap_of(words) : 4;
   int32_t length = std::min(c.agents, c.extra < 0 ? cap / 2 : cap + c.extra);
   std::vector<Agent> agents;
   for (int32_t j = 1; j <= c.agents + c.surplus; ++j) {

@@ -92,8 +92,8 @@ const CliCase kCases[] = {
      "reachmatch: scenario 2: expected the y coordinate of target 1, found '4e2' (not a decimal "
      "integer)\n",
      1},
-    // The bytes on either side of the digits, which a test of the digits
-    // all at once must tell apart.
+    // The bytes on either side of the digits, which a range test of the
+    // digits must tell apart.
     {"colon_after_digits", "2 " + kGood + "7 0 1 2: 4", kGoodOut,
      "reachmatch: scenario 2: expected the x coordinate of target 1, found '2:' (not a decimal "
      "integer)\n",
@@ -243,6 +243,9 @@ const RestCase kRest[] = {
     {"after_many_reads", lone_agents(20000) + "\t7 tail\n", blocks(20000, 0), "\t7 tail\n", "", 0},
     {"after_a_faulty_token", "2 1 0 0 x rest", "Scenario #1:\n0\n\n", " rest",
      "reachmatch: scenario 2: expected the time budget, found 'x' (not a decimal integer)\n", 1},
+    // A count read whole, then found too large: the offset follows it.
+    {"after_a_count_out_of_range", "2 1 0 0 1 3010 rest", "Scenario #1:\n0\n\n", " rest",
+     "reachmatch: scenario 2: expected the number of agents, found 3010 (more than 3009)\n", 1},
 };
 
 class CliRest : public ::testing::TestWithParam<RestCase> {};

@@ -95,6 +95,8 @@ MUTANTS = [
      "  }\n  if (p > digits"),
     ("one-digit path takes a longer token", "src/console.cpp",
      "unsigned(p[0] - '0') < 10 && is_space(p[1])", "unsigned(p[0] - '0') < 10"),
+    ("a count out of range keeps its white-space byte", "src/console.cpp",
+     "report(what, 0, found, true);", "report(what, 0, found);"),
     ("white-space byte taken and not given back", "src/console.cpp",
      "ilen - ipos + size_t(after_number && ilen > 0);", "ilen - ipos;"),
 ]

@@ -30,7 +30,7 @@ class Writer {
   explicit Writer(uint32_t seed) : rng_(seed) {}
 
   // A value of 1 to 10 digits, of either sign, within 32 bits, so that every
-  // length of the word-at-once path and of the longer ones comes up.
+  // length comes up, the lone digit and the 32-bit ends among them.
   int32_t value() {
     int digits = pick(1, 10);
     int64_t low = digits == 1 ? 0 : ten(digits - 1), high = std::min(ten(digits) - 1, kTop);
@@ -43,7 +43,7 @@ class Writer {
   int32_t small_or_any() { return pick(0, 2) ? pick(0, 9) : value(); }
 
   // The text of v: a sign on a non-negative value now and then, and leading
-  // zeros, enough at times to push a short value past the word.
+  // zeros, enough at times to make a short value longer than any 32-bit one.
   std::string text(int64_t v) {
     std::string sign = v < 0 ? "-" : pick(0, 5) == 0 ? "+" : "";
     std::string zeros(pick(0, 3) == 0 ? size_t(pick(1, 12)) : 0, '0');
