@@ -541,12 +541,12 @@ bool choose_kernel(Kernel kernel) {
   }
 }
 
-// A scenario without agents or without targets has no pair: empty rows and
-// a grid of one cell, at the least cost, as batches of them are common.
 [[gnu::noinline]] static void clear_rows() {
   for (int j = 1; j <= n; ++j) clear_row(j);
 }
 
+// A scenario without agents or without targets has no pair: empty rows and
+// a grid of one cell, at the least cost, as batches of them are common.
 [[gnu::noinline]] static void build_without_pairs() {
   whole_grid();
   if (n > 0) clear_rows();  // a call of its own, so that no agents cost no registers
@@ -559,8 +559,8 @@ bool choose_kernel(Kernel kernel) {
   marking.grid();
 }
 
-// A scenario of at most kWhole targets, and agents; the marking sets the
-// thresholds agent by agent.
+// A scenario of at most kWhole targets, and agents; the marking works out
+// each agent's thresholds on the way and keeps none.
 [[gnu::noinline]] static void build_whole() {
   whole_grid();
   marking.whole();

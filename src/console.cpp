@@ -72,9 +72,9 @@ static void report(const char *what, int who, const char *found, bool after_numb
 // ---- block reader ----------------------------------------------------------
 
 constexpr size_t kChunk = 1 << 16;
-// One byte more for the sentinel, and one after it, so that the reader can
-// look at the byte after any position up to the sentinel.
-static unsigned char ibuf[kChunk + 2];
+// One byte more for the sentinel. The byte after a digit is looked at only
+// once the digit is known to lie before the sentinel, so no read passes it.
+static unsigned char ibuf[kChunk + 1];
 static size_t ipos, ilen;  // ibuf[ilen] is 0: neither digit nor white space
 static bool at_end;        // the source has ended or failed; it is not read again
 static int read_error;     // errno of the failed read, 0 at a plain end
