@@ -133,15 +133,12 @@ FORCE_INLINE void set_mask(int j, int b, uint64_t mask) {
   }
 }
 
-// Turns bitset row j into a list row (its length ca[j] is known) and
-// clears the words it used.
-FORCE_INLINE void to_list(int j) {
+// Writes the list of bitset row j (its length ca[j] is known); the bitset
+// stays, so that a search can walk whichever form is shorter.
+FORCE_INLINE void write_list(int j) {
   int e = 0;
-  for (int w = used0[j]; w <= used1[j]; ++w) {
+  for (int w = used0[j]; w <= used1[j]; ++w)
     for (uint64_t v = bits[j][w]; v; v &= v - 1) a[j][e++] = uint16_t(w * 64 + std::countr_zero(v));
-    bits[j][w] = 0;
-  }
-  used0[j] = kWords, used1[j] = -1;
 }
 
 // ---- distance kernel: which of up to 64 targets lie within a squared distance ----
@@ -212,6 +209,7 @@ FORCE_INLINE Agent agent_of(int j) { return {px[j], py[j], lo[j], hi[j]}; }
   const uint64_t r = radius(j);
   const u128 r2 = u128(r) * r;
   uint64_t sure = 0;
+  COUNT_WORK(4 * std::popcount(band));
   for (; band; band &= band - 1) {
     int i = std::countr_zero(band);
     sure |= uint64_t(within_reach2(ax - ex[b + i], ay - ey[b + i], r2)) << i;
@@ -228,7 +226,9 @@ template <class Kernel>
                                                     const int32_t *ex = ix,
                                                     const int32_t *ey = iy) {
   uint64_t sure = Kernel::within(tx + b, ty + b, len, g.qx, g.qy, g.below) & keep;
+  COUNT_WORK((len + 3) & ~3);
   if (g.above == g.below) return sure;
+  COUNT_WORK((len + 3) & ~3);
   uint64_t band = Kernel::within(tx + b, ty + b, len, g.qx, g.qy, g.above) & keep & ~sure;
   return band ? sure | settle_band(j, b, band, ex, ey) : sure;
 }
@@ -251,6 +251,7 @@ template <class Kernel>
 // Takes grid positions [b, e) into row j without a test.
 FORCE_INLINE void take_span(int j, int b, int e) {
   if (b >= e) return;
+  COUNT_WORK(((e - b) >> 6) + 1);
   set_range(j, b, e);
   ca[j] += e - b;
 }
@@ -439,6 +440,7 @@ template <class Kernel>
   if (rows.first > rows.last) return;
   int32_t b = cell[rows.first * gw], e = cell[(rows.last + 1) * gw];
   if ((rows.last - rows.first + 1) * kRowCost >= e - b) return mark_span<Kernel>(j, b, e);
+  COUNT_WORK((rows.last - rows.first + 1) * kRowCost);
   for (int32_t row = rows.first; row <= rows.last; ++row) mark_grid_row<Kernel>(j, p, row);
 }
 
@@ -481,14 +483,14 @@ template <class Kernel>
   mark_whole_rows<Kernel, 0>();
 }
 
-// Fills every row of a gridded scenario: as a bitset first, turned into a
-// list when short.
+// Fills every row of a gridded scenario: as a bitset, with a list too when
+// short.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_rows() {
   for (int j = 1; j <= n; ++j) {
     clear_row(j);
     mark_agent<Kernel>(j);
-    if (ca[j] <= list_cap) to_list(j);
+    if (ca[j] <= list_cap) write_list(j);
   }
 }
 
@@ -574,6 +576,10 @@ void build() {
   nw = (m + 63) >> 6;  // m >= 0
   list_cap = list_cap_of(nw);
   assert(nw <= kWords && list_cap <= kListMax);
+#ifdef REACHMATCH_WORK
+  floor_pairs += uint64_t(n) * uint64_t(m);
+  work_done += uint64_t(n + m);  // reading and writing them
+#endif
   if (n == 0 || m == 0) return build_without_pairs();
   if (m <= kWhole) return build_whole();
   build_grid();

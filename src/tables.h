@@ -51,11 +51,12 @@ inline u128 reach2[kCap];    // squared reach, exact
 inline double sample[kCap];  // scratch: reaches, for sizing the grid
 
 // ---- candidate rows, written by the build stage ----
-// Row j holds the ca[j] targets that agent j can reach. A row of at most
-// list_cap entries is a list in a[j]; a longer one is a bitset of nw words in
-// bits[j], so walking a row never costs more than its length. With one word
-// (at most 64 targets) a bitset is never dearer than a list: every row that
-// is not empty is a bitset.
+// Row j holds the ca[j] targets that agent j can reach as a bitset of nw
+// words in bits[j], zero outside [used0[j], used1[j]], so that a row is
+// cleared at the cost of what it used. A row of at most list_cap entries is
+// also a list in a[j], increasing: a search walks whichever form is
+// shorter. With one word (at most 64 targets) a list is never shorter, and
+// only bits[j][0] is kept.
 constexpr int kWords = (kMaxCount + 63) / 64;
 constexpr int kListMax = 4 * kWords;
 constexpr int32_t list_cap_of(int32_t words) { return words > 1 ? 4 * words : 0; }
@@ -64,8 +65,6 @@ inline int32_t nw;        // words of a bitset row: (m + 63) / 64
 inline int32_t list_cap;  // longest list row: list_cap_of(nw)
 inline int32_t ca[kCap];
 inline uint16_t a[kCap][kListMax];
-// Words of bits[j] outside [used0[j], used1[j]] are zero, so that a row is
-// cleared, and a short one turned into a list, at the cost of what it used.
 inline uint64_t bits[kCap][kWords];
 inline int32_t used0[kCap], used1[kCap];
 
@@ -113,3 +112,14 @@ inline uint64_t cover[kWords];  // targets in the cover
 inline uint8_t reached[kCap];   // agents reached by alternating paths from free agents
 inline int32_t cq[kCap];        // their queue
 inline uint8_t numbered[kCap];  // input targets met in order
+
+// ---- work counter, in a build of its own (REACHMATCH_WORK) ----
+// Units of work (pairs tested, row entries and words walked, targets and
+// agents stepped over), and the n * m pairs that testing every pair costs:
+// the benchmark's search for slow structure weighs the one against the other.
+#ifdef REACHMATCH_WORK
+inline uint64_t work_done, floor_pairs;
+#define COUNT_WORK(units) (void)(work_done += uint64_t(units))
+#else
+#define COUNT_WORK(units) (void)0
+#endif

@@ -71,13 +71,12 @@ inline void load_lists(int32_t targets, const std::vector<std::vector<int32_t>> 
     const std::vector<int32_t> &row = lists[j - 1];
     ca[j] = int32_t(row.size());
     std::memset(bits[j], 0, sizeof bits[j]);  // zero outside the used words, as the stages expect
-    if (ca[j] <= list_cap) {
-      std::copy(row.begin(), row.end(), a[j]);
-      used0[j] = kWords, used1[j] = -1;
-      continue;
+    if (ca[j] <= list_cap) std::copy(row.begin(), row.end(), a[j]);
+    used0[j] = kWords, used1[j] = -1;
+    for (int32_t k : row) {
+      bits[j][k >> 6] |= uint64_t(1) << (k & 63);
+      used0[j] = std::min(used0[j], k >> 6), used1[j] = std::max(used1[j], k >> 6);
     }
-    for (int32_t k : row) bits[j][k >> 6] |= uint64_t(1) << (k & 63);
-    used0[j] = 0, used1[j] = kWords - 1;  // so that the next build clears it
   }
 }
 
