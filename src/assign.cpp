@@ -13,23 +13,45 @@
 #include "tables.h"
 
 // ---- rows and sets of targets ----------------------------------------------
+// A row is walked in its cheaper form (its list, or the words its bitset
+// uses) and in the direction of the running pass: passes alternate, so that
+// no choice leans toward either end of the target numbering, and an input
+// and its mirror image cost the same.
+
+// Bit of v next in the direction: the lowest going up, the highest going down.
+template <bool kDown>
+static int32_t next_bit(uint64_t v) {
+  return kDown ? 63 - std::countl_zero(v) : std::countr_zero(v);
+}
 
 // Calls f(k) for the targets k of row j that are in `set` at the moment they
-// come up, in increasing order, until f returns true; returns whether it did.
-// A list row costs its length, a bitset row nw words plus its members in set.
-template <class F>
-static bool scan(int32_t j, const uint64_t *set, F f) {
-  if (ca[j] <= list_cap) {
-    for (int32_t e = 0; e < ca[j]; ++e)
-      if (has(set, a[j][e]) && f(int32_t(a[j][e]))) return true;
-    return false;
-  }
-  for (int32_t w = 0; w < nw; ++w)
-    for (uint64_t v = bits[j][w] & set[w]; v; v &= v - 1) {
-      int32_t k = w * 64 + std::countr_zero(v);
+// come up, in the direction, until f returns true; returns whether it did.
+// Costs the row's list, or its used words plus its members in set.
+template <bool kDown, class F>
+static bool scan_in(int32_t j, const uint64_t *set, F f) {
+  if (!by_words[j]) {
+    for (int32_t i = 0; i < ca[j]; ++i) {
+      int32_t k = a[j][kDown ? ca[j] - 1 - i : i];
+      COUNT_WORK(1);
       if (has(set, k) && f(k)) return true;
     }
+    return false;
+  }
+  for (int32_t i = used0[j]; i <= used1[j]; ++i) {
+    int32_t w = kDown ? used0[j] + used1[j] - i : i;
+    COUNT_WORK(1);
+    for (uint64_t v = bits[j][w] & set[w]; v; v &= ~(uint64_t(1) << next_bit<kDown>(v))) {
+      int32_t k = w * 64 + next_bit<kDown>(v);
+      COUNT_WORK(1);
+      if (has(set, k) && f(k)) return true;
+    }
+  }
   return false;
+}
+
+template <class F>
+static bool scan(int32_t j, const uint64_t *set, F f) {
+  return downward ? scan_in<true>(j, set, f) : scan_in<false>(j, set, f);
 }
 
 // Word w of the set of targets 0..m-1.
@@ -88,12 +110,14 @@ static void queue_forced(int32_t k) {
 // words, common on rows along a line, take a plain loop that the compiler
 // vectorises.
 static void add_to_bitset_row(int32_t j, int64_t delta) {
-  for (int32_t w = 0; w < nw; ++w) {
+  for (int32_t w = used0[j]; w <= used1[j]; ++w) {
     uint64_t v = bits[j][w];
     if (v == ~uint64_t(0)) {
+      COUNT_WORK(16);
       for (int32_t i = 0; i < 64; ++i) contenders[w * 64 + i] += delta;
       continue;
     }
+    COUNT_WORK(std::popcount(v) + 1);
     for (; v; v &= v - 1) contenders[w * 64 + std::countr_zero(v)] += delta;
   }
 }
@@ -103,24 +127,27 @@ static void add_to_bitset_row(int32_t j, int64_t delta) {
 static void count_contenders() {
   std::fill(contenders, contenders + m, 0);
   for (int32_t j = 1; j <= n; ++j) {
-    if (ca[j] <= list_cap)
+    if (ca[j] <= list_cap) {
+      COUNT_WORK(ca[j]);
       for (int32_t e = 0; e < ca[j]; ++e) contenders[a[j][e]] += kContender + j;
-    else if (count_bitsets)
+    } else if (count_bitsets)
       add_to_bitset_row(j, kContender + j);
   }
   forced_count = 0;
+  COUNT_WORK(m);
   for (int32_t k = 0; k < m; ++k)
     if (contender_count(k) == 1) queue_forced(k);
 }
 
 // Whether some target is listed by exactly one row: counts of each target
 // that stop at two, one bit each, in listed_once and listed_twice.
-// O(list entries + n * nw).
+// O(list entries + used words).
 static bool some_target_listed_once() {
   std::fill(listed_once, listed_once + nw, 0);
   std::fill(listed_twice, listed_twice + nw, 0);
   for (int32_t j = 1; j <= n; ++j) {
     if (ca[j] <= list_cap) {
+      COUNT_WORK(ca[j]);
       for (int32_t e = 0; e < ca[j]; ++e) {
         int32_t k = a[j][e];
         uint64_t bit = uint64_t(1) << (k & 63);
@@ -129,7 +156,8 @@ static bool some_target_listed_once() {
       }
       continue;
     }
-    for (int32_t w = 0; w < nw; ++w) {
+    COUNT_WORK(used1[j] - used0[j] + 1);
+    for (int32_t w = used0[j]; w <= used1[j]; ++w) {
       listed_twice[w] |= listed_once[w] & bits[j][w];
       listed_once[w] |= bits[j][w];
     }
@@ -139,16 +167,19 @@ static bool some_target_listed_once() {
   return false;
 }
 
-// Frees every target and agent and counts the bitset rows; returns the
-// number of pairs. O(V).
+// Frees every target and agent, picks each row's form for walking and
+// counts the bitset rows; returns the number of pairs. O(V).
 static int64_t start_seating() {
   res = 0;
   std::fill(to, to + m, 0);
   fill_targets(vacant);
   int64_t pairs = 0;
   bitset_rows = 0;
+  COUNT_WORK(n + m);
   for (int32_t j = 1; j <= n; ++j) {
-    seat[j] = -1, free_from[j] = 0, pairs += ca[j];
+    seat[j] = -1, pairs += ca[j];
+    free_lo[j] = used0[j], free_hi[j] = used1[j];
+    by_words[j] = ca[j] > list_cap || used1[j] - used0[j] + 1 < ca[j];
     bitset_rows += ca[j] > list_cap;
   }
   return pairs;
@@ -162,29 +193,38 @@ static void order_by_count() {
   for (int32_t j = 1; j <= n; ++j) in_order[per_count[ca[j]]++] = j;
 }
 
+// Order of choice between free targets with as many contenders: a fixed
+// scramble of the numbering (odd multipliers permute 16-bit values), so
+// that ties lean toward neither end.
+static int64_t preference(int32_t k, int32_t left) {
+  return int64_t(left) << 16 | ((uint32_t(k) * 0x9e37u) & 0xffff);
+}
+
 // Takes agent j out of the counts, queueing the free targets left with one
 // contender; returns the free target of its row that the fewest agents
-// still to seat list (the first free one, for a bitset row), or -1. A list
-// row is walked once; a bitset row once whole and once over its free targets.
+// still to seat list, or -1. A list row is walked once; a bitset row once
+// whole and once over its free targets.
 static int32_t withdraw(int32_t j) {
   const int64_t own = kContender + j;
   int32_t best = -1;
+  int64_t fewest = INT64_MAX;
   if (ca[j] > list_cap) {
     add_to_bitset_row(j, -own);
-    scan(j, vacant, [&best](int32_t k) {
-      if (contender_count(k) == 1) queue_forced(k);
-      if (best < 0) best = k;
+    scan(j, vacant, [&](int32_t k) {
+      int32_t left = contender_count(k);
+      if (left == 1) queue_forced(k);
+      if (preference(k, left) < fewest) best = k, fewest = preference(k, left);
       return false;
     });
     return best;
   }
-  int32_t fewest = INT32_MAX;
+  COUNT_WORK(ca[j]);
   for (int32_t e = 0; e < ca[j]; ++e) {
     int32_t k = a[j][e];
     int32_t left = int32_t((contenders[k] -= own) >> 32);
     if (!has(vacant, k)) continue;
     if (left == 1) queue_forced(k);
-    if (left < fewest) best = k, fewest = left;
+    if (preference(k, left) < fewest) best = k, fewest = preference(k, left);
   }
   return best;
 }
@@ -198,25 +238,35 @@ static int32_t next_forced() {
   return -1;
 }
 
-// A free target of row j, or -1. As targets are never freed, the search
-// resumes where the last one stopped: O(length of the row) for the stage.
-static int32_t first_free(int32_t j) {
-  if (ca[j] <= list_cap) {
-    for (int32_t &e = free_from[j]; e < ca[j]; ++e)
-      if (has(vacant, a[j][e])) return a[j][e];
-    return -1;
+// The free target of row j nearest its low end (or its high end, going
+// down), or -1. As targets are never freed, each search resumes where the
+// last one from that end stopped: O(used words of the row) for the stage.
+template <bool kDown>
+static int32_t first_free_in(int32_t j) {
+  for (int32_t &w = kDown ? free_hi[j] : free_lo[j]; kDown ? w >= used0[j] : w <= used1[j];
+       kDown ? --w : ++w) {
+    COUNT_WORK(1);
+    if (uint64_t v = bits[j][w] & vacant[w]) return w * 64 + next_bit<kDown>(v);
   }
-  for (int32_t &w = free_from[j]; w < nw; ++w)
-    if (uint64_t v = bits[j][w] & vacant[w]) return w * 64 + std::countr_zero(v);
   return -1;
 }
 
-// The first free target of uncounted row j, from the first word that still
-// has a free target at all, or -1: O(1) a row when the rows are full.
+static int32_t first_free(int32_t j) {
+  return downward ? first_free_in<true>(j) : first_free_in<false>(j);
+}
+
+// A free target of uncounted row j from the first word (or, for every other
+// agent, the last) that still has a free target at all, or -1: O(1) a row
+// when the rows are full, and leaning toward neither end.
 static int32_t first_free_uncounted(int32_t j) {
-  while (vacant_from < nw && vacant[vacant_from] == 0) ++vacant_from;
-  free_from[j] = vacant_from;
-  return first_free(j);
+  while (vacant_lo <= vacant_hi && vacant[vacant_lo] == 0) ++vacant_lo, COUNT_WORK(1);
+  while (vacant_lo <= vacant_hi && vacant[vacant_hi] == 0) --vacant_hi, COUNT_WORK(1);
+  if (j & 1) {
+    free_hi[j] = std::min(free_hi[j], vacant_hi);
+    return first_free_in<true>(j);
+  }
+  free_lo[j] = std::max(free_lo[j], vacant_lo);
+  return first_free_in<false>(j);
 }
 
 // O(E): every counted row is walked twice, once to count it and once when
@@ -224,7 +274,7 @@ static int32_t first_free_uncounted(int32_t j) {
 // inlined: the loop is the whole cost of the seating.
 static void seat_greedily() {
   count_contenders();
-  vacant_from = 0;
+  vacant_lo = 0, vacant_hi = nw - 1, downward = false;
   for (int32_t q = -1;;) {
     int32_t k = next_forced(), j;
     if (k >= 0) {
@@ -267,6 +317,7 @@ static bool open_agent(int32_t j) { return seat[j] < 0 && ca[j] > 0 && !hopeless
 static bool layer() {
   fill_live_targets(unreached);
   roots = 0;
+  COUNT_WORK(n);
   for (int32_t j = 1; j <= n; ++j)
     if (open_agent(j)) agent_layer[j] = 0, queue[roots++] = j;
   last_layer = INT32_MAX;
@@ -309,6 +360,7 @@ static int32_t match(int32_t j) {
 // or every agent with a candidate is seated.
 static bool all_seated() {
   if (res == m) return true;
+  COUNT_WORK(n);
   for (int32_t j = 1; j <= n; ++j)
     if (seat[j] < 0 && ca[j] > 0) return false;
   return true;
@@ -317,9 +369,11 @@ static bool all_seated() {
 // Empties live again for the next phase, touching only the targets that
 // this phase reached: O(V) however many layers it had.
 static void clear_layers() {
+  COUNT_WORK(nw);
   for (int32_t w = 0; w < nw; ++w)
     for (uint64_t v = word_of_targets(w) & ~unreached[w] & ~dead[w]; v; v &= v - 1) {
       int32_t k = w * 64 + std::countr_zero(v);
+      COUNT_WORK(1);
       drop(live[target_layer[k]], k);
     }
 }
@@ -328,11 +382,12 @@ static void clear_layers() {
 // scan does, and notes in `blocked` a target that another search of this
 // pass reached and that is not dead: then the running search sees less than
 // all it could reach, and its failure proves nothing.
-template <class F>
-static bool scan_unreached(int32_t j, F f) {
-  if (ca[j] <= list_cap) {
-    for (int32_t e = 0; e < ca[j]; ++e) {
-      int32_t k = a[j][e];
+template <bool kDown, class F>
+static bool scan_unreached_in(int32_t j, F f) {
+  if (!by_words[j]) {
+    for (int32_t i = 0; i < ca[j]; ++i) {
+      int32_t k = a[j][kDown ? ca[j] - 1 - i : i];
+      COUNT_WORK(1);
       if (has(unreached, k)) {
         if (f(k)) return true;
       } else if (!has(dead, k) && !has(searched, k)) {
@@ -341,14 +396,22 @@ static bool scan_unreached(int32_t j, F f) {
     }
     return false;
   }
-  for (int32_t w = 0; w < nw; ++w) {
+  for (int32_t i = used0[j]; i <= used1[j]; ++i) {
+    int32_t w = kDown ? used0[j] + used1[j] - i : i;
+    COUNT_WORK(1);
     blocked |= (bits[j][w] & ~unreached[w] & ~dead[w] & ~searched[w]) != 0;
-    for (uint64_t v = bits[j][w] & unreached[w]; v; v &= v - 1) {
-      int32_t k = w * 64 + std::countr_zero(v);
+    for (uint64_t v = bits[j][w] & unreached[w]; v; v &= ~(uint64_t(1) << next_bit<kDown>(v))) {
+      int32_t k = w * 64 + next_bit<kDown>(v);
+      COUNT_WORK(1);
       if (has(unreached, k) && f(k)) return true;
     }
   }
   return false;
+}
+
+template <class F>
+static bool scan_unreached(int32_t j, F f) {
+  return downward ? scan_unreached_in<true>(j, f) : scan_unreached_in<false>(j, f);
 }
 
 // Depth-first search for an augmenting path from agent j through the
@@ -392,7 +455,9 @@ static int32_t search_from(int32_t j) {
 // least an eighth of them.
 static bool detour_pass() {
   int32_t tried = 0, seated = 0;
+  downward = pass_downward = !pass_downward;
   fill_live_targets(unreached);
+  COUNT_WORK(n);
   for (int32_t j = 1; j <= n; ++j)
     if (open_agent(j)) ++tried, seated += search_from(j);
   res += seated;
@@ -403,6 +468,7 @@ static bool detour_pass() {
 // pass while `passes` lasts.
 static void augment(int32_t passes) {
   for (bool more = layer(); more; more = layer()) {
+    downward = phase_downward = !phase_downward;
     for (int32_t q = 0; q < roots; ++q)
       if (match(queue[q])) ++res;
     clear_layers();
@@ -495,6 +561,7 @@ static int32_t seat_words_greedily() {
   // sqrt(V) + 1 of them, and from any seating plain layered phases need only
   // O(sqrt(V)) more, so the whole stage stays O(E * sqrt(V)).
   int32_t passes = int32_t(std::sqrt(double(n + m))) + 1;
+  pass_downward = phase_downward = false;
   for (bool worth = true; worth && passes > 0; --passes) worth = detour_pass();
   augment(passes);
 }

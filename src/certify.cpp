@@ -1,6 +1,7 @@
 // The certificate: proves a scenario's rows and count from scratch, sharing
 // no arithmetic with the build stage.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -117,6 +118,23 @@ Proof prove_count() {
   return Proof::kProven;
 }
 
-Proof prove() { return rows_hold() ? prove_count() : Proof::kRowsWrong; }
+// Every list row's bitset holds the same targets, and no bitset has a bit
+// outside its used words: the assignment walks either form.
+static bool forms_agree() {
+  for (int32_t j = 1; j <= n; ++j) {
+    int32_t count = 0;
+    for (int32_t w = 0; w < nw; ++w) {
+      if ((w < used0[j] || w > used1[j]) && bits[j][w] != 0) return false;
+      count += std::popcount(bits[j][w]);
+    }
+    if (count != ca[j]) return false;
+    if (ca[j] <= list_cap)
+      for (int32_t e = 0; e < ca[j]; ++e)
+        if (!has(bits[j], a[j][e])) return false;
+  }
+  return true;
+}
+
+Proof prove() { return rows_hold() && forms_agree() ? prove_count() : Proof::kRowsWrong; }
 
 bool certify() { return prove() == Proof::kProven; }

@@ -84,12 +84,17 @@ inline int32_t forced[kMaxCount];      // targets whose count fell to one, to tr
 inline int32_t forced_count;           // entries of forced
 inline int32_t per_count[kCap + 1];    // agents per candidate count, then their places
 inline int32_t in_order[kCap];         // agents by increasing candidate count
-inline int32_t vacant_from;            // words of vacant below it are empty
+inline int32_t vacant_lo, vacant_hi;   // words of vacant outside them are empty
 // Augmenting paths.
 inline uint64_t unreached[kWords];  // targets not yet reached in this phase or pass
 inline uint64_t dead[kWords];       // targets that no augmenting path can pass any more
 inline uint8_t hopeless[kCap];      // free agents that no augmenting path can start from
-inline int32_t free_from[kCap];     // where a free target of each row may first be: entry or word
+inline uint8_t by_words[kCap];      // rows walked by their words, not their lists
+inline bool downward;               // rows walked from their high end in this pass
+inline bool pass_downward;          // the direction of the last detour pass
+inline bool phase_downward;         // and of the last phase
+inline int32_t free_lo[kCap];       // words of each row below it hold no free target
+inline int32_t free_hi[kCap];       // nor above it
 inline int32_t queue[kCap];         // agents in the order the layers reached them
 inline int32_t roots;               // free agents at the head of queue
 inline int32_t agent_layer[kCap];   // layer of each agent in the current phase

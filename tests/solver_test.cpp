@@ -182,6 +182,24 @@ TEST_P(Certificate, RejectsACountAboveTheBits) {
   EXPECT_EQ(prove(), Proof::kRowsWrong);
 }
 
+TEST_P(Certificate, RejectsAListWhoseBitsDiffer) {
+  if (GetParam() != RowForm::kLists) GTEST_SKIP() << "a row of one word has no list";
+  int32_t j = agent_with_spare(), k = spare_of(j);
+  ASSERT_GT(j, 0);
+  bits[j][k >> 6] ^= uint64_t(1) << (k & 63);  // the list still holds it
+  EXPECT_EQ(prove(), Proof::kRowsWrong);
+}
+
+TEST_P(Certificate, RejectsABitOutsideTheUsedWords) {
+  int32_t j = agent_with_spare();
+  ASSERT_GT(j, 0);
+  int32_t w = used1[j] + 1 < nw ? used1[j] + 1 : used0[j] - 1;
+  if (w < 0) GTEST_SKIP() << "the row uses every word";
+  bits[j][w] |= 1;
+  EXPECT_EQ(prove(), Proof::kRowsWrong);
+  bits[j][w] = 0;  // the next build clears only the used words
+}
+
 TEST_P(Certificate, RejectsANumberingThatLosesATarget) {
   order[1] = order[0];
   EXPECT_EQ(prove(), Proof::kRowsWrong);
