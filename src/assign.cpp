@@ -13,10 +13,9 @@
 #include "tables.h"
 
 // ---- rows and sets of targets ----------------------------------------------
-// A row is walked in its cheaper form (its list, or the words its bitset
-// uses) and in the direction of the running pass: passes alternate, so that
-// no choice leans toward either end of the target numbering, and an input
-// and its mirror image cost the same.
+// A row is walked over the words its bitset uses, in the direction of the
+// running pass: passes alternate, so that no choice leans toward either end
+// of the target numbering, and an input and its mirror image cost the same.
 
 // Bit of v next in the direction: the lowest going up, the highest going down.
 template <bool kDown>
@@ -26,17 +25,9 @@ static int32_t next_bit(uint64_t v) {
 
 // Calls f(k) for the targets k of row j that are in `set` at the moment they
 // come up, in the direction, until f returns true; returns whether it did.
-// Costs the row's list, or its used words plus its members in set.
+// Costs the row's used words plus its members in set.
 template <bool kDown, class F>
 static bool scan_in(int32_t j, const uint64_t *set, F f) {
-  if (!by_words[j]) {
-    for (int32_t i = 0; i < ca[j]; ++i) {
-      int32_t k = a[j][kDown ? ca[j] - 1 - i : i];
-      COUNT_WORK(1);
-      if (has(set, k) && f(k)) return true;
-    }
-    return false;
-  }
   for (int32_t i = used0[j]; i <= used1[j]; ++i) {
     int32_t w = kDown ? used0[j] + used1[j] - i : i;
     COUNT_WORK(1);
@@ -67,7 +58,7 @@ static void fill_targets(uint64_t *set) {
 // The capacities that the stage's tables rely on.
 static void check_capacities() {
   assert(n >= 0 && n <= kMaxCount && m >= 0 && m <= kMaxCount);
-  assert(nw == (m + 63) / 64 && list_cap == list_cap_of(nw) && list_cap <= kListMax);
+  assert(nw == (m + 63) / 64);
   for (int32_t j = 1; j <= n; ++j) assert(ca[j] >= 0 && ca[j] <= m);
 }
 
@@ -79,16 +70,18 @@ static void sit(int32_t j, int32_t k) {
 
 // ---- seating -------------------------------------------------------------------
 // Agents with fewer candidates first, as they have fewer ways to be seated
-// later; each takes the free target of its row that the fewest agents still
-// to seat list (a bitset row, of an agent with many ways, its first free
-// one). Whenever a free target is left with a single such agent, that pair
-// is seated first: on rows with structure (runs of targets along a line,
-// say) these forced pairs unravel whole scenarios that any fixed order would
-// leave with many agents free. Counting a bitset row costs its length, so
-// bitset rows are counted only where that can pay: pairs are few (at most
-// n * m / 8) and some target is listed once, to start the unravelling.
+// later. A sparse row (at most two targets a word it uses, as the rows of
+// scattered agents are) is counted: its agent takes the free target that
+// the fewest agents still to seat list, and whenever a free target is left
+// with a single such agent, that pair is seated first, which unravels sparse
+// scenarios. Counting a row costs its length, so a dense row is not counted:
+// it takes its free target nearest one end or the other, by turns, at the
+// cost of the words it uses.
 
-static bool counted(int32_t j) { return count_bitsets || ca[j] <= list_cap; }
+// Words of row j from the first used to the last; not positive when empty.
+static int32_t span(int32_t j) { return used1[j] - used0[j] + 1; }
+
+static bool counted(int32_t j) { return ca[j] <= 2 * span(j); }
 
 // contenders[k] packs two numbers of target k: how many agents still to
 // seat list it in a counted row (the high half) and the sum of their
@@ -106,136 +99,86 @@ static void queue_forced(int32_t k) {
   forced[forced_count++] = k;
 }
 
-// Adds `delta` to the contenders of every target of bitset row j. Full
-// words, common on rows along a line, take a plain loop that the compiler
-// vectorises.
-static void add_to_bitset_row(int32_t j, int64_t delta) {
+// Adds agent j to the contenders of every target of its row.
+static void count_row(int32_t j) {
+  const int64_t own = kContender + j;
   for (int32_t w = used0[j]; w <= used1[j]; ++w) {
-    uint64_t v = bits[j][w];
-    if (v == ~uint64_t(0)) {
-      COUNT_WORK(16);
-      for (int32_t i = 0; i < 64; ++i) contenders[w * 64 + i] += delta;
-      continue;
+    COUNT_WORK(1);
+    for (uint64_t v = bits[j][w]; v; v &= v - 1) {
+      COUNT_WORK(1);
+      contenders[w * 64 + std::countr_zero(v)] += own;
     }
-    COUNT_WORK(std::popcount(v) + 1);
-    for (; v; v &= v - 1) contenders[w * 64 + std::countr_zero(v)] += delta;
   }
 }
 
 // Fills contenders from the counted rows, and forced with the targets
-// listed once: O(E).
+// listed once: O(E) over those rows.
 static void count_contenders() {
   std::fill(contenders, contenders + m, 0);
-  for (int32_t j = 1; j <= n; ++j) {
-    if (ca[j] <= list_cap) {
-      COUNT_WORK(ca[j]);
-      for (int32_t e = 0; e < ca[j]; ++e) contenders[a[j][e]] += kContender + j;
-    } else if (count_bitsets)
-      add_to_bitset_row(j, kContender + j);
-  }
+  COUNT_WORK(n + m);
+  for (int32_t j = 1; j <= n; ++j)
+    if (counted(j)) count_row(j);
   forced_count = 0;
-  COUNT_WORK(m);
   for (int32_t k = 0; k < m; ++k)
     if (contender_count(k) == 1) queue_forced(k);
 }
 
-// Whether some target is listed by exactly one row: counts of each target
-// that stop at two, one bit each, in listed_once and listed_twice.
-// O(list entries + used words).
-static bool some_target_listed_once() {
-  std::fill(listed_once, listed_once + nw, 0);
-  std::fill(listed_twice, listed_twice + nw, 0);
-  for (int32_t j = 1; j <= n; ++j) {
-    if (ca[j] <= list_cap) {
-      COUNT_WORK(ca[j]);
-      for (int32_t e = 0; e < ca[j]; ++e) {
-        int32_t k = a[j][e];
-        uint64_t bit = uint64_t(1) << (k & 63);
-        listed_twice[k >> 6] |= listed_once[k >> 6] & bit;
-        listed_once[k >> 6] |= bit;
-      }
-      continue;
-    }
-    COUNT_WORK(used1[j] - used0[j] + 1);
-    for (int32_t w = used0[j]; w <= used1[j]; ++w) {
-      listed_twice[w] |= listed_once[w] & bits[j][w];
-      listed_once[w] |= bits[j][w];
-    }
-  }
-  for (int32_t w = 0; w < nw; ++w)
-    if (listed_once[w] & ~listed_twice[w]) return true;
-  return false;
-}
-
-// Frees every target and agent, picks each row's form for walking and
-// counts the bitset rows; returns the number of pairs. O(V).
-static int64_t start_seating() {
+// Frees every target and agent: O(V).
+static void free_all() {
   res = 0;
   std::fill(to, to + m, 0);
   fill_targets(vacant);
-  int64_t pairs = 0;
-  bitset_rows = 0;
   COUNT_WORK(n + m);
-  for (int32_t j = 1; j <= n; ++j) {
-    seat[j] = -1, pairs += ca[j];
-    free_lo[j] = used0[j], free_hi[j] = used1[j];
-    by_words[j] = ca[j] > list_cap || used1[j] - used0[j] + 1 < ca[j];
-    bitset_rows += ca[j] > list_cap;
-  }
+  for (int32_t j = 1; j <= n; ++j) seat[j] = -1, free_lo[j] = used0[j], free_hi[j] = used1[j];
+}
+
+// The number of candidate pairs.
+static int64_t count_pairs() {
+  int64_t pairs = 0;
+  for (int32_t j = 1; j <= n; ++j) pairs += ca[j];
   return pairs;
 }
 
 // Fills in_order with the agents by increasing candidate count: O(V).
 static void order_by_count() {
   std::fill(per_count, per_count + m + 2, 0);
+  COUNT_WORK(n + m);
   for (int32_t j = 1; j <= n; ++j) ++per_count[ca[j] + 1];
   for (int32_t d = 1; d <= m + 1; ++d) per_count[d] += per_count[d - 1];
   for (int32_t j = 1; j <= n; ++j) in_order[per_count[ca[j]]++] = j;
 }
 
-// Order of choice between free targets with as many contenders: a fixed
-// scramble of the numbering (odd multipliers permute 16-bit values), so
-// that ties lean toward neither end.
-static int64_t preference(int32_t k, int32_t left) {
-  return int64_t(left) << 16 | ((uint32_t(k) * 0x9e37u) & 0xffff);
+// Takes agent j, of a counted row, out of the counts, queueing the free
+// targets left with one contender.
+static void withdraw(int32_t j) {
+  const int64_t own = kContender + j;
+  for (int32_t w = used0[j]; w <= used1[j]; ++w) {
+    COUNT_WORK(1);
+    for (uint64_t v = bits[j][w]; v; v &= v - 1) {
+      int32_t k = w * 64 + std::countr_zero(v);
+      COUNT_WORK(1);
+      contenders[k] -= own;
+      if (contender_count(k) == 1 && has(vacant, k)) queue_forced(k);
+    }
+  }
 }
 
-// Takes agent j out of the counts, queueing the free targets left with one
-// contender; returns the free target of its row that the fewest agents
-// still to seat list, or -1. A list row is walked once; a bitset row once
-// whole and once over its free targets.
-static int32_t withdraw(int32_t j) {
-  const int64_t own = kContender + j;
+// Order of choice between free targets: fewer contenders first, then a
+// fixed scramble of the numbering (odd multipliers permute 16-bit values),
+// so that ties lean toward neither end.
+static int64_t preference(int32_t k) {
+  return int64_t(contender_count(k)) << 16 | ((uint32_t(k) * 0x9e37u) & 0xffff);
+}
+
+// The free target of row j that comes first in preference, or -1.
+static int32_t least_contended(int32_t j) {
   int32_t best = -1;
   int64_t fewest = INT64_MAX;
-  if (ca[j] > list_cap) {
-    add_to_bitset_row(j, -own);
-    scan(j, vacant, [&](int32_t k) {
-      int32_t left = contender_count(k);
-      if (left == 1) queue_forced(k);
-      if (preference(k, left) < fewest) best = k, fewest = preference(k, left);
-      return false;
-    });
-    return best;
-  }
-  COUNT_WORK(ca[j]);
-  for (int32_t e = 0; e < ca[j]; ++e) {
-    int32_t k = a[j][e];
-    int32_t left = int32_t((contenders[k] -= own) >> 32);
-    if (!has(vacant, k)) continue;
-    if (left == 1) queue_forced(k);
-    if (preference(k, left) < fewest) best = k, fewest = preference(k, left);
-  }
+  scan(j, vacant, [&](int32_t k) {
+    if (preference(k) < fewest) best = k, fewest = preference(k);
+    return false;
+  });
   return best;
-}
-
-// A queued target that is still free and has a single contender, or -1.
-static int32_t next_forced() {
-  while (forced_count > 0) {
-    int32_t k = forced[--forced_count];
-    if (has(vacant, k) && contender_count(k) == 1) return k;
-  }
-  return -1;
 }
 
 // The free target of row j nearest its low end (or its high end, going
@@ -269,27 +212,43 @@ static int32_t first_free_uncounted(int32_t j) {
   return first_free_in<false>(j);
 }
 
-// O(E): every counted row is walked twice, once to count it and once when
-// its agent is seated or has its turn. One call of withdraw, so that it is
-// inlined: the loop is the whole cost of the seating.
+// A queued target that is still free and has a single contender, or -1.
+static int32_t next_forced() {
+  while (forced_count > 0) {
+    int32_t k = forced[--forced_count];
+    if (has(vacant, k) && contender_count(k) == 1) return k;
+  }
+  return -1;
+}
+
+// The agent to seat next, and in `k` the target it is forced to take (-1
+// when it chooses); 0 when every agent has had its turn. `q` is the place in
+// in_order, -1 until the order is needed: only once the first forced pairs
+// run out.
+static int32_t next_to_seat(int32_t &q, int32_t &k) {
+  k = next_forced();
+  if (k >= 0) return sole_contender(k);
+  if (q < 0) {
+    if (res == n || res == m) return 0;
+    order_by_count(), q = 0;
+  }
+  while (q < n && seat[in_order[q]] >= 0) ++q;
+  return q < n ? in_order[q++] : 0;
+}
+
+// O(E) over the counted rows, each walked three times (counted, withdrawn
+// and chosen from), and O(used words) over the others.
 static void seat_greedily() {
   count_contenders();
   vacant_lo = 0, vacant_hi = nw - 1, downward = false;
-  for (int32_t q = -1;;) {
-    int32_t k = next_forced(), j;
-    if (k >= 0) {
-      j = sole_contender(k);
+  int32_t q = -1, k;
+  for (int32_t j = next_to_seat(q, k); j > 0; j = next_to_seat(q, k)) {
+    if (counted(j)) {
+      withdraw(j);
+      if (k < 0) k = least_contended(j);
     } else {
-      if (q < 0) {  // the order is needed only once the first forced pairs run out
-        if (res == n || res == m) return;
-        order_by_count(), q = 0;
-      }
-      while (q < n && seat[in_order[q]] >= 0) ++q;
-      if (q == n) return;
-      j = in_order[q++];
+      k = first_free_uncounted(j);
     }
-    int32_t pick = counted(j) ? withdraw(j) : first_free_uncounted(j);
-    if (k < 0) k = pick;
     if (k >= 0) sit(j, k);
   }
 }
@@ -303,7 +262,7 @@ static void seat_greedily() {
 // facts let later searches skip what earlier ones settled.
 
 // Fills `set` with the targets that are not dead.
-static void fill_live_targets(uint64_t *set) {
+static void fill_open_targets(uint64_t *set) {
   for (int32_t w = 0; w < nw; ++w) set[w] = word_of_targets(w) & ~dead[w];
 }
 
@@ -311,11 +270,11 @@ static void fill_live_targets(uint64_t *set) {
 static bool open_agent(int32_t j) { return seat[j] < 0 && ca[j] > 0 && !hopeless[j]; }
 
 // Breadth-first layers from all open agents over alternating paths: agent
-// layer L reaches targets of layer L (recorded in live[L] and target_layer),
+// layer L reaches targets of layer L (recorded in untried[L] and target_layer),
 // whose holders form layer L + 1. Stops after the first layer that reaches a
 // free target; false when none does. The free agents come first in queue.
 static bool layer() {
-  fill_live_targets(unreached);
+  fill_open_targets(unreached);
   roots = 0;
   COUNT_WORK(n);
   for (int32_t j = 1; j <= n; ++j)
@@ -324,7 +283,7 @@ static bool layer() {
   int32_t queued = roots;
   for (int32_t q = 0; q < queued && agent_layer[queue[q]] <= last_layer; ++q) {
     int32_t j = queue[q], level = agent_layer[j];
-    uint64_t *layer_targets = live[level];
+    uint64_t *layer_targets = untried[level];
     scan(j, unreached, [&](int32_t k) {
       drop(unreached, k);
       target_layer[k] = level;
@@ -344,7 +303,7 @@ static bool layer() {
 // agent at most once a phase and nests at most n calls deep.
 static int32_t match(int32_t j) {
   int32_t level = agent_layer[j];
-  uint64_t *candidates = live[level];
+  uint64_t *candidates = untried[level];
   return scan(j, candidates, [j, level, candidates](int32_t k) {
     drop(candidates, k);  // its holder, if any, is entered now and never again this phase
     if (to[k] == 0)
@@ -374,7 +333,7 @@ static void clear_layers() {
     for (uint64_t v = word_of_targets(w) & ~unreached[w] & ~dead[w]; v; v &= v - 1) {
       int32_t k = w * 64 + std::countr_zero(v);
       COUNT_WORK(1);
-      drop(live[target_layer[k]], k);
+      drop(untried[target_layer[k]], k);
     }
 }
 
@@ -384,18 +343,6 @@ static void clear_layers() {
 // all it could reach, and its failure proves nothing.
 template <bool kDown, class F>
 static bool scan_unreached_in(int32_t j, F f) {
-  if (!by_words[j]) {
-    for (int32_t i = 0; i < ca[j]; ++i) {
-      int32_t k = a[j][kDown ? ca[j] - 1 - i : i];
-      COUNT_WORK(1);
-      if (has(unreached, k)) {
-        if (f(k)) return true;
-      } else if (!has(dead, k) && !has(searched, k)) {
-        blocked = true;
-      }
-    }
-    return false;
-  }
   for (int32_t i = used0[j]; i <= used1[j]; ++i) {
     int32_t w = kDown ? used0[j] + used1[j] - i : i;
     COUNT_WORK(1);
@@ -456,7 +403,7 @@ static int32_t search_from(int32_t j) {
 static bool detour_pass() {
   int32_t tried = 0, seated = 0;
   downward = pass_downward = !pass_downward;
-  fill_live_targets(unreached);
+  fill_open_targets(unreached);
   COUNT_WORK(n);
   for (int32_t j = 1; j <= n; ++j)
     if (open_agent(j)) ++tried, seated += search_from(j);
@@ -550,9 +497,8 @@ static int32_t seat_words_greedily() {
 
 // Scenarios of more than 64 targets.
 [[gnu::noinline]] static void assign_by_rows() {
-  int64_t pairs = start_seating();
-  if (pairs == 0) return;
-  count_bitsets = bitset_rows > 0 && 8 * pairs <= int64_t(n) * m && some_target_listed_once();
+  free_all();
+  if (count_pairs() == 0) return;
   seat_greedily();
   if (all_seated()) return;
   reset_searches();

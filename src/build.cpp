@@ -133,14 +133,6 @@ FORCE_INLINE void set_mask(int j, int b, uint64_t mask) {
   }
 }
 
-// Writes the list of bitset row j (its length ca[j] is known); the bitset
-// stays, so that a search can walk whichever form is shorter.
-FORCE_INLINE void write_list(int j) {
-  int e = 0;
-  for (int w = used0[j]; w <= used1[j]; ++w)
-    for (uint64_t v = bits[j][w]; v; v &= v - 1) a[j][e++] = uint16_t(w * 64 + std::countr_zero(v));
-}
-
 // ---- distance kernel: which of up to 64 targets lie within a squared distance ----
 // Bit i of within(...) is set when target i of (fx, fy) has a double squared
 // distance from (qx, qy) of at most `below`. It reads fx and fy up to the
@@ -483,14 +475,12 @@ template <class Kernel>
   mark_whole_rows<Kernel, 0>();
 }
 
-// Fills every row of a gridded scenario: as a bitset, with a list too when
-// short.
+// Fills every row of a gridded scenario.
 template <class Kernel>
 [[gnu::always_inline]] inline void mark_rows() {
   for (int j = 1; j <= n; ++j) {
     clear_row(j);
     mark_agent<Kernel>(j);
-    if (ca[j] <= list_cap) write_list(j);
   }
 }
 
@@ -574,8 +564,7 @@ bool choose_kernel(Kernel kernel) {
 void build() {
   assert(n >= 0 && n <= kMaxCount && m >= 0 && m <= kMaxCount);
   nw = (m + 63) >> 6;  // m >= 0
-  list_cap = list_cap_of(nw);
-  assert(nw <= kWords && list_cap <= kListMax);
+  assert(nw <= kWords);
 #ifdef REACHMATCH_WORK
   floor_pairs += uint64_t(n) * uint64_t(m);
   work_done += uint64_t(n + m);  // reading and writing them

@@ -1,7 +1,6 @@
 // The certificate: proves a scenario's rows and count from scratch, sharing
 // no arithmetic with the build stage.
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -118,23 +117,17 @@ Proof prove_count() {
   return Proof::kProven;
 }
 
-// Every list row's bitset holds the same targets, and no bitset has a bit
-// outside its used words: the assignment walks either form.
-static bool forms_agree() {
-  for (int32_t j = 1; j <= n; ++j) {
-    int32_t count = 0;
-    for (int32_t w = 0; w < nw; ++w) {
+// No row has a target outside the words it says it uses, where the stages
+// never look.
+static bool rows_within_used_words() {
+  for (int32_t j = 1; j <= n; ++j)
+    for (int32_t w = 0; w < nw; ++w)
       if ((w < used0[j] || w > used1[j]) && bits[j][w] != 0) return false;
-      count += std::popcount(bits[j][w]);
-    }
-    if (count != ca[j]) return false;
-    if (ca[j] <= list_cap)
-      for (int32_t e = 0; e < ca[j]; ++e)
-        if (!has(bits[j], a[j][e])) return false;
-  }
   return true;
 }
 
-Proof prove() { return rows_hold() && forms_agree() ? prove_count() : Proof::kRowsWrong; }
+Proof prove() {
+  return rows_within_used_words() && rows_hold() ? prove_count() : Proof::kRowsWrong;
+}
 
 bool certify() { return prove() == Proof::kProven; }

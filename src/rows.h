@@ -1,7 +1,6 @@
 // Set and row access shared by the assignment stage and the certificate.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -10,19 +9,12 @@
 inline bool has(const uint64_t *set, int32_t k) { return set[k >> 6] >> (k & 63) & 1; }
 inline void drop(uint64_t *set, int32_t k) { set[k >> 6] &= ~(uint64_t(1) << (k & 63)); }
 
-// Calls f(k) for every target k of row j.
+// Calls f(k) for every target k of row j, in increasing order.
 template <class F>
 void each_target(int32_t j, F f) {
-  if (ca[j] <= list_cap) {
-    for (int32_t e = 0; e < ca[j]; ++e) f(int32_t(a[j][e]));
-    return;
-  }
-  for (int32_t w = 0; w < nw; ++w)
+  for (int32_t w = used0[j]; w <= used1[j]; ++w)
     for (uint64_t v = bits[j][w]; v; v &= v - 1) f(w * 64 + std::countr_zero(v));
 }
 
 // Whether row j holds target k.
-inline bool row_has(int32_t j, int32_t k) {
-  if (ca[j] > list_cap) return has(bits[j], k);
-  return std::find(a[j], a[j] + ca[j], k) != a[j] + ca[j];
-}
+inline bool row_has(int32_t j, int32_t k) { return has(bits[j], k); }

@@ -31,9 +31,8 @@ void set_thresholds();
 // Build stage. Reads t, n, m, x, y, s, xx, yy (asserts n, m <= kMaxCount).
 // Writes the grid (every scenario gets one: gw, gh, gx, gy, cw, ch, cell,
 // order, tx, ty, and ix, iy unless it is one cell, its targets in input
-// order), nw = (m + 63) / 64, list_cap = list_cap_of(nw), and rows 1..n:
-// ca[j] targets, in a[j] when ca[j] <= list_cap, else in bits[j] between
-// used0[j] and used1[j]; sample is its scratch. With more than kWhole
+// order), nw = (m + 63) / 64, and rows 1..n: ca[j] targets in bits[j]
+// between used0[j] and used1[j]; sample is its scratch. With more than kWhole
 // targets it writes the thresholds as set_thresholds does; with no more, one
 // cell and one kernel call per agent, it works them out on the way and
 // keeps them nowhere. Without agents or targets no pair can exist: the grid
@@ -46,39 +45,15 @@ void set_thresholds();
 // double tests and exact tests only in the thin band where doubles cannot decide.
 void build();
 
-// Assignment stage: a largest assignment of agents to targets over the rows.
-// Reads only the rows: n, m, nw, list_cap, ca, a[j] for a row of at most
-// list_cap targets and bits[j] (every word) for a longer one; with one word
-// of targets, bits[j][0] of every row, zero for an empty one by the rule of
-// used words. Asserts, in
-// builds without NDEBUG, the capacities it relies on: n, m <= kMaxCount,
-// nw = (m + 63) / 64, list_cap = list_cap_of(nw) <= kListMax, 0 <= ca[j] <= m.
-// Writes res, the size of a largest assignment; to[0..m-1], the agent holding
-// each target (0 when free); seat[1..n], the target held by each agent (-1
-// when none), so that to and seat describe the same res pairs, each a pair
-// of a row; and its own scratch tables of tables.h (and, with one word of
-// targets, to up to to[63]). Leaves live all empty,
-// as it expects it; sets every other table it reads before reading it, so
-// running it twice on the same rows gives the same result.
-// Method, for E pairs and V = n + m: a seating in O(E + V) (agents with
-// fewer candidates first, each taking the target fewest others still list
-// or, on a bitset row, the first free one; a target left with a single
-// contender given to it at once, before any other choice); detour
-// passes, a depth-first search from every free agent, each pass O(E + V),
-// while they seat an eighth of those; then phases, each O(E + V): layers of
-// shortest alternating paths breadth-first, then disjoint shortest
-// augmenting paths along them depth-first, each followed by a detour pass
-// while the budget of sqrt(V) + 1 passes lasts. Once the passes are spent,
-// from whatever seating they leave, each phase lengthens the shortest
-// augmenting path, so after sqrt(V) more every one left is longer than
-// sqrt(V); the paths from the seating to a largest one are disjoint, so at
-// most sqrt(V) are left, and each phase takes one: O(sqrt(V)) phases and
-// passes, O(E * sqrt(V)) in all. A search that fails having seen all it
-// could reach settles its agent and the region it reached for good (no
-// augmenting path can pass there), so later passes and phases skip them.
-// With at most 64 targets (rows of one word): the first free target of each
-// row, then one augmenting search over the words from each agent left free,
-// O(V) a seat.
+// Assignment stage: a largest assignment of agents to targets, from the
+// rows alone (n, m, nw, ca, bits, used0, used1). Writes res; to[0..m-1], the
+// agent holding each target (0 when free); seat[1..n], the target held by
+// each agent (-1 when none), so that both describe the same res pairs of
+// rows; and its own tables. Leaves untried empty, as it expects it, and sets
+// every other table before reading it, so that a second run on the same
+// rows gives the same result. Asserts its capacities in builds without
+// NDEBUG. O(E * sqrt(V)) for E pairs and V = n + m; the method is described
+// where it is written.
 void assign();
 
 // An exact reach test written apart from `reach`, with 64-bit halves in

@@ -51,22 +51,16 @@ inline u128 reach2[kCap];    // squared reach, exact
 inline double sample[kCap];  // scratch: reaches, for sizing the grid
 
 // ---- candidate rows, written by the build stage ----
-// Row j holds the ca[j] targets that agent j can reach as a bitset of nw
-// words in bits[j], zero outside [used0[j], used1[j]], so that a row is
-// cleared at the cost of what it used. A row of at most list_cap entries is
-// also a list in a[j], increasing: a search walks whichever form is
-// shorter. With one word (at most 64 targets) a list is never shorter, and
-// only bits[j][0] is kept.
+// Row j holds the ca[j] targets that agent j can reach, as a bitset of nw
+// words in bits[j], zero outside [used0[j], used1[j]]: a row is cleared, and
+// walked, at the cost of the words it uses. With one word of targets (at
+// most 64) only bits[j][0] is used.
 constexpr int kWords = (kMaxCount + 63) / 64;
-constexpr int kListMax = 4 * kWords;
-constexpr int32_t list_cap_of(int32_t words) { return words > 1 ? 4 * words : 0; }
 static_assert(kWhole <= 64, "a scenario tested whole has rows of one word");
-inline int32_t nw;        // words of a bitset row: (m + 63) / 64
-inline int32_t list_cap;  // longest list row: list_cap_of(nw)
+inline int32_t nw;  // words of a row: (m + 63) / 64
 inline int32_t ca[kCap];
-inline uint16_t a[kCap][kListMax];
 inline uint64_t bits[kCap][kWords];
-inline int32_t used0[kCap], used1[kCap];
+inline int32_t used0[kCap], used1[kCap];  // an empty row has used0 > used1
 
 // ---- assignment, written by the assignment stage ----
 inline int32_t to[kMaxCount];    // agent holding each target, 0 when free
@@ -74,10 +68,6 @@ inline int32_t seat[kCap];       // target held by each agent, -1 when none
 inline int32_t res;              // agents seated in the scenario
 inline uint64_t vacant[kWords];  // free targets
 // Seating.
-inline int32_t bitset_rows;            // rows longer than list_cap
-inline uint64_t listed_once[kWords];   // targets that at least one row lists
-inline uint64_t listed_twice[kWords];  // targets that at least two rows list
-inline bool count_bitsets;             // bitset rows are counted in contenders too
 inline int64_t contenders[kMaxCount];  // agents still to seat listing each target in a counted
                                        // row: their count << 32 plus the sum of their numbers
 inline int32_t forced[kMaxCount];      // targets whose count fell to one, to try
@@ -85,16 +75,15 @@ inline int32_t forced_count;           // entries of forced
 inline int32_t per_count[kCap + 1];    // agents per candidate count, then their places
 inline int32_t in_order[kCap];         // agents by increasing candidate count
 inline int32_t vacant_lo, vacant_hi;   // words of vacant outside them are empty
+inline bool downward;                  // rows walked from their high end in this pass
+inline int32_t free_lo[kCap];          // words of each row below it hold no free target
+inline int32_t free_hi[kCap];          // nor above it
 // Augmenting paths.
 inline uint64_t unreached[kWords];  // targets not yet reached in this phase or pass
 inline uint64_t dead[kWords];       // targets that no augmenting path can pass any more
 inline uint8_t hopeless[kCap];      // free agents that no augmenting path can start from
-inline uint8_t by_words[kCap];      // rows walked by their words, not their lists
-inline bool downward;               // rows walked from their high end in this pass
 inline bool pass_downward;          // the direction of the last detour pass
 inline bool phase_downward;         // and of the last phase
-inline int32_t free_lo[kCap];       // words of each row below it hold no free target
-inline int32_t free_hi[kCap];       // nor above it
 inline int32_t queue[kCap];         // agents in the order the layers reached them
 inline int32_t roots;               // free agents at the head of queue
 inline int32_t agent_layer[kCap];   // layer of each agent in the current phase
@@ -106,7 +95,7 @@ inline int32_t trail_length;             // entries of trail
 inline bool blocked;                     // the running search met a target reached elsewhere
 // Targets reached by each layer and not yet tried by a search; all empty
 // between phases, so that a phase clears only what it set.
-inline uint64_t live[kCap][kWords];
+inline uint64_t untried[kCap][kWords];
 // Scenarios of at most 64 targets.
 inline uint64_t word_row[kCap];  // each row as one word
 inline uint64_t word_tried;      // targets tried since the last seat

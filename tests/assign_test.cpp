@@ -19,7 +19,7 @@ enum class Ends { kFirstRunShared, kBothRunsShared };
 struct EqualRowsCase {
   const char *name;
   int32_t agents;
-  int32_t extra;    // rows longer than list_cap by this, or -1 for half of it
+  int32_t extra;    // rows longer than 4 per word of targets by this, or -1 for half of it
   Shuffle shuffle;  // of the agents (and targets) in the input
   Ends ends;
   int32_t surplus;  // more agents on the first run, that no seat is left for
@@ -33,7 +33,7 @@ std::ostream &operator<<(std::ostream &o, const EqualRowsCase &c) { return o << 
 void load_equal_rows(const EqualRowsCase &c, std::mt19937 &rng) {
   // As long as the longest list row; with one word of targets, where every
   // row is a bitset, runs of 4.
-  int32_t words = (c.agents + 63) / 64, cap = words > 1 ? list_cap_of(words) : 4;
+  int32_t words = (c.agents + 63) / 64, cap = words > 1 ? 4 * words : 4;
   int32_t length = std::min(c.agents, c.extra < 0 ? cap / 2 : cap + c.extra);
   std::vector<Agent> agents;
   for (int32_t j = 1; j <= c.agents + c.surplus; ++j) {
@@ -134,7 +134,6 @@ const CapacityCase kCapacities[] = {
     {"negative_agents", [] { n = -1; }},
     {"too_many_targets", [] { m = kMaxCount + 1; }},
     {"words_not_of_targets", [] { nw = nw + 1; }},
-    {"list_cap_not_of_words", [] { list_cap = list_cap + 1; }},
     {"row_longer_than_targets", [] { ca[1] = m + 1; }},
     {"negative_row", [] { ca[2] = -1; }},
 };

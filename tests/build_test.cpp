@@ -361,16 +361,13 @@ TEST(Build, SmallScenariosAfterALargeOne) {
   }
 }
 
-TEST(Build, LongRowsBecomeBitsetsWithTheSameTargets) {
+TEST(Build, RowsOfEveryLengthHoldTheirTargets) {
   // 300 targets on a line; agent 1 reaches all, agent 2 every target up to
-  // 250 (past the list capacity), agent 3 three of them.
+  // 250, agent 3 three of them.
   std::vector<Target> targets;
   for (int k = 1; k <= 300; ++k) targets.push_back({k, 0});
   load(1, {{150, 0, 1000}, {0, 0, 250}, {10, 0, 1}}, targets);
   build();
-  EXPECT_GT(ca[1], list_cap);
-  EXPECT_GT(ca[2], list_cap);
-  EXPECT_LE(ca[3], list_cap);
   std::vector<int32_t> upto250;
   for (int k = 1; k <= 250; ++k) upto250.push_back(k);
   EXPECT_EQ(ca[1], 300);

@@ -46,10 +46,7 @@ inline void load(int32_t budget, const std::vector<Agent> &agents,
 }
 
 // Whether target k (solver numbering, from 0) is in row j.
-inline bool in_row(int j, int k) {
-  if (ca[j] > list_cap) return bits[j][k >> 6] >> (k & 63) & 1;
-  return std::find(a[j], a[j] + ca[j], k) != a[j] + ca[j];
-}
+inline bool in_row(int j, int k) { return bits[j][k >> 6] >> (k & 63) & 1; }
 
 // Row j in input numbers, increasing.
 inline std::vector<int32_t> row_inputs(int j) {
@@ -66,12 +63,10 @@ inline void load_lists(int32_t targets, const std::vector<std::vector<int32_t>> 
   n = int32_t(lists.size());
   m = targets;
   nw = (m + 63) / 64;
-  list_cap = list_cap_of(nw);
   for (int j = 1; j <= n; ++j) {
     const std::vector<int32_t> &row = lists[j - 1];
     ca[j] = int32_t(row.size());
     std::memset(bits[j], 0, sizeof bits[j]);  // zero outside the used words, as the stages expect
-    if (ca[j] <= list_cap) std::copy(row.begin(), row.end(), a[j]);
     used0[j] = kWords, used1[j] = -1;
     for (int32_t k : row) {
       bits[j][k >> 6] |= uint64_t(1) << (k & 63);
@@ -95,7 +90,7 @@ inline std::ostream &operator<<(std::ostream &o, Kernel k) {
 inline bool layers_empty() {
   for (int level = 0; level < kCap; ++level)
     for (int w = 0; w < kWords; ++w)
-      if (live[level][w]) return false;
+      if (untried[level][w]) return false;
   return true;
 }
 

@@ -93,10 +93,10 @@ TEST(Assign, ChainOfFullSizeNestsThroughEveryAgent) {
 // The certificate must reject rows that are not the reachable targets, a
 // seating that is not an assignment over the rows, and one that is not
 // largest: each corruption of a proven result below is caught by the check
-// named, the checks before it passing. Rows come in two forms: lists, once
-// far targets (reached by no one) make the scenario two words wide, and one
-// word each otherwise.
-enum class RowForm { kLists, kWords };
+// named, the checks before it passing. Rows come in two widths: two words,
+// once far targets (reached by no one) make the scenario that wide, and one
+// word otherwise.
+enum class RowForm { kTwoWords, kOneWord };
 
 class Certificate : public ::testing::TestWithParam<RowForm> {
  protected:
@@ -104,14 +104,14 @@ class Certificate : public ::testing::TestWithParam<RowForm> {
     // Agents 1..4 and 5 targets on a line, with re-seating needed: a
     // largest assignment of 4; agent 5 reaches nothing.
     std::vector<Target> targets = {{-1, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
-    if (GetParam() == RowForm::kLists)
+    if (GetParam() == RowForm::kTwoWords)
       for (int32_t k = 0; k < kWhole; ++k) targets.push_back({1000 + k, 1000});
     load(1, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {-9, 0, 0}}, targets);
     build();
     assign();
     ASSERT_EQ(res, 4);
     ASSERT_EQ(prove(), Proof::kProven);
-    ASSERT_EQ(ca[1] <= list_cap, GetParam() == RowForm::kLists);
+    ASSERT_EQ(nw, GetParam() == RowForm::kTwoWords ? 2 : 1);
   }
   int32_t seated_agent() {
     for (int32_t j = 1; j <= n; ++j)
@@ -131,25 +131,20 @@ class Certificate : public ::testing::TestWithParam<RowForm> {
     return -1;
   }
   void drop_target(int32_t j, int32_t k) {
-    if (ca[j] > list_cap)
-      bits[j][k >> 6] &= ~(uint64_t(1) << (k & 63));
-    else
-      *std::find(a[j], a[j] + ca[j], k) = a[j][ca[j] - 1];
+    bits[j][k >> 6] &= ~(uint64_t(1) << (k & 63));
     --ca[j];
   }
-  // Into a row that stays within its form.
+  // Into an empty row.
   void add_target(int32_t j, int32_t k) {
-    if (ca[j] + 1 > list_cap)
-      bits[j][k >> 6] |= uint64_t(1) << (k & 63), used0[j] = used1[j] = k >> 6;
-    else
-      a[j][ca[j]] = uint16_t(k);
+    bits[j][k >> 6] |= uint64_t(1) << (k & 63), used0[j] = used1[j] = k >> 6;
     ++ca[j];
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Forms, Certificate, ::testing::Values(RowForm::kLists, RowForm::kWords),
+INSTANTIATE_TEST_SUITE_P(Forms, Certificate,
+                         ::testing::Values(RowForm::kTwoWords, RowForm::kOneWord),
                          [](const ::testing::TestParamInfo<RowForm> &form) {
-                           return form.param == RowForm::kLists ? "lists" : "words";
+                           return form.param == RowForm::kTwoWords ? "two_words" : "one_word";
                          });
 
 TEST_P(Certificate, RejectsARowMissingAReachableTarget) {
@@ -166,27 +161,10 @@ TEST_P(Certificate, RejectsARowWithAnUnreachableTarget) {
   EXPECT_EQ(prove(), Proof::kRowsWrong);
 }
 
-TEST_P(Certificate, RejectsARowListingATargetTwice) {
-  if (GetParam() != RowForm::kLists) GTEST_SKIP() << "a bitset holds a target once";
-  int32_t j = agent_with_spare();
-  ASSERT_GT(j, 0);
-  a[j][ca[j] - 1] = a[j][0];
-  EXPECT_EQ(prove(), Proof::kRowsWrong);
-}
-
 TEST_P(Certificate, RejectsACountAboveTheBits) {
-  if (GetParam() != RowForm::kWords) GTEST_SKIP() << "a list's count is its length";
   int32_t j = agent_with_spare();
   ASSERT_GT(j, 0);
   ++ca[j];
-  EXPECT_EQ(prove(), Proof::kRowsWrong);
-}
-
-TEST_P(Certificate, RejectsAListWhoseBitsDiffer) {
-  if (GetParam() != RowForm::kLists) GTEST_SKIP() << "a row of one word has no list";
-  int32_t j = agent_with_spare(), k = spare_of(j);
-  ASSERT_GT(j, 0);
-  bits[j][k >> 6] ^= uint64_t(1) << (k & 63);  // the list still holds it
   EXPECT_EQ(prove(), Proof::kRowsWrong);
 }
 
