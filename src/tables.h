@@ -79,14 +79,14 @@ inline bool downward;                  // rows walked from their high end in thi
 inline int32_t free_lo[kCap];          // words of each row below it hold no free target
 inline int32_t free_hi[kCap];          // nor above it
 // Augmenting paths.
-inline uint64_t unreached[kWords];  // targets not yet reached in this phase or pass
-inline uint64_t dead[kWords];       // targets that no augmenting path can pass any more
-inline uint8_t hopeless[kCap];      // free agents that no augmenting path can start from
-inline bool pass_downward;          // the direction of the last detour pass
-inline bool phase_downward;         // and of the last phase
-inline int32_t queue[kCap];         // agents in the order the layers reached them
-inline int32_t roots;               // free agents at the head of queue
-inline int32_t agent_layer[kCap];   // layer of each agent in the current phase
+inline uint64_t unreached[kWords];       // targets not yet reached in this phase or pass
+inline uint64_t dead[kWords];            // targets that no augmenting path can pass any more
+inline uint8_t hopeless[kCap];           // free agents that no augmenting path can start from
+inline bool pass_downward;               // the direction of the last detour pass
+inline bool phase_downward;              // and of the last phase
+inline int32_t queue[kCap];              // agents in the order the layers reached them
+inline int32_t roots;                    // free agents at the head of queue
+inline int32_t agent_layer[kCap];        // layer of each agent in the current phase
 inline int32_t target_layer[kMaxCount];  // layer that reached each target in the current phase
 inline int32_t last_layer;               // layer at which the phase found a free target
 inline uint64_t searched[kWords];        // targets reached by the running detour search
