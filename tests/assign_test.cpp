@@ -13,8 +13,8 @@
 
 namespace {
 
-enum class Shuffle { kRuns, kAll, kTargetsToo, kReversed };
-enum class Ends { kFirstRunShared, kBothRunsShared };
+enum class Shuffle { kRuns, kAll, kTargetsToo, kReversed, kMirrored };
+enum class Ends { kFirstRunShared, kBothRunsShared, kSurplusOnTheLastRun };
 
 struct EqualRowsCase {
   const char *name;
@@ -29,9 +29,11 @@ std::ostream &operator<<(std::ostream &o, const EqualRowsCase &c) { return o << 
 // Targets at x = 2k, k = 1..agents. Agent j reaches the run of `length`
 // targets that ends at target max(j, length) (kFirstRunShared), or the run
 // around it clamped to the line (kBothRunsShared): every row has the same
-// length and agent j -> target j seats everyone.
+// length and agent j -> target j seats everyone. Surplus agents take the
+// first run, or the last (kSurplusOnTheLastRun).
 void load_equal_rows(const EqualRowsCase &c, std::mt19937 &rng) {
-  // As long as the longest list row; with one word of targets, where every
+  // Runs of 4 targets a word of targets (the longest rows of a list, once);
+  // with one word of targets, where every
   // row is a bitset, runs of 4.
   int32_t words = (c.agents + 63) / 64, cap = words > 1 ? 4 * words : 4;
   int32_t length = std::min(c.agents, c.extra < 0 ? cap / 2 : cap + c.extra);
@@ -39,7 +41,7 @@ void load_equal_rows(const EqualRowsCase &c, std::mt19937 &rng) {
   for (int32_t j = 1; j <= c.agents + c.surplus; ++j) {
     int32_t end = std::max(std::min(j, c.agents), length);
     if (c.ends == Ends::kBothRunsShared) end = std::clamp(j + length / 2, length, c.agents);
-    if (j > c.agents) end = length;
+    if (j > c.agents) end = c.ends == Ends::kSurplusOnTheLastRun ? c.agents : length;
     agents.push_back({2 * end - length + 1, 0, length - 1});
   }
   std::vector<Target> targets;
@@ -59,23 +61,33 @@ void load_equal_rows(const EqualRowsCase &c, std::mt19937 &rng) {
     case Shuffle::kReversed:
       std::reverse(agents.begin(), agents.end());
       break;
+    case Shuffle::kMirrored:  // left for right: a choice that leans costs differently
+      std::shuffle(agents.begin(), agents.end(), rng);
+      for (Agent &g : agents) g.x = -g.x;
+      for (Target &p : targets) p.x = -p.x;
+      break;
   }
   load(1, agents, targets);
 }
 
 const EqualRowsCase kEqualRows[] = {
-    {"list_rows_in_runs", 200, 0, Shuffle::kRuns, Ends::kFirstRunShared, 0},
-    {"list_rows_all_shuffled", 200, 0, Shuffle::kAll, Ends::kFirstRunShared, 0},
-    {"list_rows_targets_shuffled", 200, 0, Shuffle::kTargetsToo, Ends::kFirstRunShared, 0},
-    {"list_rows_reversed", 200, 0, Shuffle::kReversed, Ends::kFirstRunShared, 0},
-    {"bitset_rows_in_runs", 200, 1, Shuffle::kRuns, Ends::kFirstRunShared, 0},
-    {"bitset_rows_all_shuffled", 200, 1, Shuffle::kAll, Ends::kFirstRunShared, 0},
-    {"half_rows_targets_shuffled", 200, -1, Shuffle::kTargetsToo, Ends::kFirstRunShared, 0},
+    {"runs_4_a_word_in_runs", 200, 0, Shuffle::kRuns, Ends::kFirstRunShared, 0},
+    {"runs_4_a_word_all_shuffled", 200, 0, Shuffle::kAll, Ends::kFirstRunShared, 0},
+    {"runs_4_a_word_targets_shuffled", 200, 0, Shuffle::kTargetsToo, Ends::kFirstRunShared, 0},
+    {"runs_4_a_word_reversed", 200, 0, Shuffle::kReversed, Ends::kFirstRunShared, 0},
+    {"runs_past_4_a_word_in_runs", 200, 1, Shuffle::kRuns, Ends::kFirstRunShared, 0},
+    {"runs_past_4_a_word_all_shuffled", 200, 1, Shuffle::kAll, Ends::kFirstRunShared, 0},
+    {"runs_2_a_word_targets_shuffled", 200, -1, Shuffle::kTargetsToo, Ends::kFirstRunShared, 0},
     {"both_ends_shared", 200, 0, Shuffle::kAll, Ends::kBothRunsShared, 0},
-    {"both_ends_shared_bitset_rows", 200, 1, Shuffle::kAll, Ends::kBothRunsShared, 0},
+    {"both_ends_shared_runs_past_4_a_word", 200, 1, Shuffle::kAll, Ends::kBothRunsShared, 0},
     {"surplus_on_the_first_run", 200, 0, Shuffle::kAll, Ends::kFirstRunShared, 7},
-    {"surplus_bitset_rows", 200, 1, Shuffle::kRuns, Ends::kBothRunsShared, 9},
+    {"surplus_runs_past_4_a_word", 200, 1, Shuffle::kRuns, Ends::kBothRunsShared, 9},
     {"one_word_of_targets", 60, 0, Shuffle::kAll, Ends::kFirstRunShared, 3},
+    // One more agent on the last run: no target is listed once, nothing is
+    // forced, and every tie of the seating matters.
+    {"surplus_on_the_last_run", 200, 0, Shuffle::kAll, Ends::kSurplusOnTheLastRun, 1},
+    {"surplus_on_the_last_run_mirrored", 200, 0, Shuffle::kMirrored, Ends::kSurplusOnTheLastRun, 1},
+    {"runs_past_4_a_word_mirrored", 200, 1, Shuffle::kMirrored, Ends::kFirstRunShared, 0},
 };
 
 class EqualRows : public ::testing::TestWithParam<EqualRowsCase> {};
