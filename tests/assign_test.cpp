@@ -32,9 +32,7 @@ std::ostream &operator<<(std::ostream &o, const EqualRowsCase &c) { return o << 
 // length and agent j -> target j seats everyone. Surplus agents take the
 // first run, or the last (kSurplusOnTheLastRun).
 void load_equal_rows(const EqualRowsCase &c, std::mt19937 &rng) {
-  // Runs of 4 targets a word of targets (the longest rows of a list, once);
-  // with one word of targets, where every
-  // row is a bitset, runs of 4.
+  // Runs of 4 targets a word of targets; with one word, runs of 4.
   int32_t words = (c.agents + 63) / 64, cap = words > 1 ? 4 * words : 4;
   int32_t length = std::min(c.agents, c.extra < 0 ? cap / 2 : cap + c.extra);
   std::vector<Agent> agents;
