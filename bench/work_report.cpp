@@ -10,7 +10,8 @@ namespace {
 
 struct Report {
   ~Report() {
-    std::fprintf(stderr, "work %" PRIu64 " floor %" PRIu64 "\n", work_done, floor_pairs);
+    std::fprintf(stderr, "work %" PRIu64 " floor %" PRIu64 " assign %" PRIu64 "\n", work_done,
+                 floor_pairs, assign_work);
   }
 };
 Report report;

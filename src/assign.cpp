@@ -69,14 +69,16 @@ static void sit(int32_t j, int32_t k) {
 }
 
 // ---- seating -------------------------------------------------------------------
-// Agents with fewer candidates first, as they have fewer ways to be seated
-// later. A sparse row (at most two targets a word it uses, as the rows of
-// scattered agents are) is counted: its agent takes the free target that
-// the fewest agents still to seat list, and whenever a free target is left
-// with a single such agent, that pair is seated first, which unravels sparse
-// scenarios. Counting a row costs its length, so a dense row is not counted:
-// it takes its free target nearest one end or the other, by turns, at the
-// cost of the words it uses.
+// Agents in the order of the last target of their rows, each taking the
+// first free target of its row: on rows that are runs of the numbering
+// (agents along a line, the targets sorted along it by the grid) this
+// seats as many as can be, whichever way the line runs, and elsewhere it
+// is a good start. A sparse row (at most two targets a word it uses, as
+// the rows of scattered agents are) is counted instead: its agent takes
+// the free target that the fewest agents still to seat list, and whenever a
+// free target is left with a single such agent, that pair is seated first,
+// which unravels sparse scenarios. Counting a row costs its length, a first
+// free target the words it uses.
 
 // Words of row j from the first used to the last; not positive when empty.
 static int32_t span(int32_t j) { return used1[j] - used0[j] + 1; }
@@ -139,13 +141,18 @@ static int64_t count_pairs() {
   return pairs;
 }
 
-// Fills in_order with the agents by increasing candidate count: O(V).
-static void order_by_count() {
-  std::fill(per_count, per_count + m + 2, 0);
+// The last target of row j, or m for an empty row.
+static int32_t last_target(int32_t j) {
+  return ca[j] == 0 ? m : used1[j] * 64 + 63 - std::countl_zero(bits[j][used1[j]]);
+}
+
+// Fills in_order with the agents by increasing last target: O(V).
+static void order_by_last_target() {
+  std::fill(per_end, per_end + m + 2, 0);
   COUNT_WORK(n + m);
-  for (int32_t j = 1; j <= n; ++j) ++per_count[ca[j] + 1];
-  for (int32_t d = 1; d <= m + 1; ++d) per_count[d] += per_count[d - 1];
-  for (int32_t j = 1; j <= n; ++j) in_order[per_count[ca[j]]++] = j;
+  for (int32_t j = 1; j <= n; ++j) last_of[j] = last_target(j), ++per_end[last_of[j] + 1];
+  for (int32_t d = 1; d <= m + 1; ++d) per_end[d] += per_end[d - 1];
+  for (int32_t j = 1; j <= n; ++j) in_order[per_end[last_of[j]]++] = j;
 }
 
 // Takes agent j, of a counted row, out of the counts, queueing the free
@@ -198,16 +205,10 @@ static int32_t first_free(int32_t j) {
   return downward ? first_free_in<true>(j) : first_free_in<false>(j);
 }
 
-// A free target of uncounted row j from the first word (or, for every other
-// agent, the last) that still has a free target at all, or -1: O(1) a row
-// when the rows are full, and leaning toward neither end.
+// The first free target of uncounted row j, from the first word that still
+// has a free target at all, or -1: O(1) a row when the rows are full.
 static int32_t first_free_uncounted(int32_t j) {
-  while (vacant_lo <= vacant_hi && vacant[vacant_lo] == 0) ++vacant_lo, COUNT_WORK(1);
-  while (vacant_lo <= vacant_hi && vacant[vacant_hi] == 0) --vacant_hi, COUNT_WORK(1);
-  if (j & 1) {
-    free_hi[j] = std::min(free_hi[j], vacant_hi);
-    return first_free_in<true>(j);
-  }
+  while (vacant_lo < nw && vacant[vacant_lo] == 0) ++vacant_lo, COUNT_WORK(1);
   free_lo[j] = std::max(free_lo[j], vacant_lo);
   return first_free_in<false>(j);
 }
@@ -230,7 +231,7 @@ static int32_t next_to_seat(int32_t &q, int32_t &k) {
   if (k >= 0) return sole_contender(k);
   if (q < 0) {
     if (res == n || res == m) return 0;
-    order_by_count(), q = 0;
+    order_by_last_target(), q = 0;
   }
   while (q < n && seat[in_order[q]] >= 0) ++q;
   return q < n ? in_order[q++] : 0;
@@ -240,7 +241,7 @@ static int32_t next_to_seat(int32_t &q, int32_t &k) {
 // and chosen from), and O(used words) over the others.
 static void seat_greedily() {
   count_contenders();
-  vacant_lo = 0, vacant_hi = nw - 1, downward = false;
+  vacant_lo = 0, downward = false;
   int32_t q = -1, k;
   for (int32_t j = next_to_seat(q, k); j > 0; j = next_to_seat(q, k)) {
     if (counted(j)) {
@@ -521,9 +522,19 @@ static int32_t seat_words_greedily() {
 
 // A plain branch, as in the build stage: the cheap kinds pay for no
 // registers that the others need.
-void assign() {
+static void assign_any() {
   check_capacities();
   if (n == 0 || m == 0) return assign_none();
   if (m <= 64) return assign_by_words();
   assign_by_rows();
+}
+
+void assign() {
+#ifdef REACHMATCH_WORK
+  uint64_t before = work_done;
+  assign_any();
+  assign_work += work_done - before;
+#else
+  assign_any();
+#endif
 }

@@ -310,9 +310,17 @@ static void whole_grid() {
   cell[0] = 0, cell[1] = m;
 }
 
+// Sorts grid positions [b, e) of one cell by x: O(k log k) for k targets,
+// however many share a cell.
+static void sort_cell(int b, int e) {
+  if (e - b < 2) return;
+  std::sort(order + b, order + e, [](int16_t p, int16_t q) { return xx[p] < xx[q]; });
+}
+
 // Sorts the targets by cell, cell rows bottom up and cells left to right
 // within a row, so that any run of cells within one row is one run of grid
-// positions.
+// positions; and by x within a cell, so that the targets of a grid row, and
+// a reach along it, are runs of positions too.
 static void sort_targets() {
   int32_t ncells = gw * gh;
   assert(ncells <= kCells);
@@ -322,6 +330,7 @@ static void sort_targets() {
   for (int k = 1; k <= m; ++k) order[cell[cell_of(k)]++] = int16_t(k);
   for (int c = ncells; c > 0; --c) cell[c] = cell[c - 1];  // back to the starts
   cell[0] = 0;
+  for (int c = 0; c < ncells; ++c) sort_cell(cell[c], cell[c + 1]);
 }
 
 // Grid positions of the targets as doubles for the kernel and as integers

@@ -72,9 +72,10 @@ inline int64_t contenders[kMaxCount];  // agents still to seat listing each targ
                                        // row: their count << 32 plus the sum of their numbers
 inline int32_t forced[kMaxCount];      // targets whose count fell to one, to try
 inline int32_t forced_count;           // entries of forced
-inline int32_t per_count[kCap + 1];    // agents per candidate count, then their places
-inline int32_t in_order[kCap];         // agents by increasing candidate count
-inline int32_t vacant_lo, vacant_hi;   // words of vacant outside them are empty
+inline int32_t last_of[kCap];          // last target of each row, m for an empty one
+inline int32_t per_end[kCap + 1];      // agents per last target, then their places
+inline int32_t in_order[kCap];         // agents by increasing last target
+inline int32_t vacant_lo;              // words of vacant below it are empty
 inline bool downward;                  // rows walked from their high end in this pass
 inline int32_t free_lo[kCap];          // words of each row below it hold no free target
 inline int32_t free_hi[kCap];          // nor above it
@@ -113,6 +114,7 @@ inline uint8_t numbered[kCap];  // input targets met in order
 // the benchmark's search for slow structure weighs the one against the other.
 #ifdef REACHMATCH_WORK
 inline uint64_t work_done, floor_pairs;
+inline uint64_t assign_work;  // the part of work_done spent in the assignment stage
 #define COUNT_WORK(units) (void)(work_done += uint64_t(units))
 #else
 #define COUNT_WORK(units) (void)0
