@@ -92,18 +92,34 @@ FORCE_INLINE Agent agent_at(const Window &w, int j) {
   return g;
 }
 
-// Agent j's px, py, reach2, lo and hi.
-static void set_threshold(const Window &w, int j) {
+// A position relative to the box's corner as two wrapped 16-bit halves.
+static int32_t pack16(int64_t px_, int64_t py_) {
+  return int32_t(uint32_t(uint16_t(px_ - bx0)) | uint32_t(uint16_t(py_ - by0)) << 16);
+}
+
+// The agents whose every coordinate difference from a target is at most
+// 32767: their squared distances, below 2^31, are exact in 32-bit lanes.
+static Window near_window() {
+  constexpr int64_t kNear = 32767;
+  return {bx1 - kNear, bx0 + kNear, by1 - kNear, by0 + kNear};
+}
+
+// Agent j's px, py, reach2, lo and hi, and its 16-bit values when near.
+static void set_threshold(const Window &w, const Window &near, int j) {
   Agent g = agent_at(w, j);
   uint64_t r = radius(j);
   px[j] = g.qx, py[j] = g.qy, lo[j] = g.below, hi[j] = g.above, reach2[j] = u128(r) * r;
+  bool close = narrow_agent(near, j);
+  near16[j] = pack16(x[j], y[j]);
+  // r <= 46340 keeps r * r below 2^31; a farther reach takes every target.
+  reach16[j] = !close ? -1 : r <= 46340 ? int32_t(r * r) : INT32_MAX;
 }
 
 void set_thresholds() {
   assert(n >= 0 && n <= kMaxCount && m >= 0 && m <= kMaxCount);
   bound_targets();
-  const Window w = narrow_window();
-  for (int j = 1; j <= n; ++j) set_threshold(w, j);
+  const Window w = narrow_window(), near = near_window();
+  for (int j = 1; j <= n; ++j) set_threshold(w, near, j);
 }
 
 // Sets the bits [b, e) of agent j's bitset row.
@@ -144,11 +160,23 @@ FORCE_INLINE uint64_t low_bits(uint64_t mask, int len) {
   return len < 64 ? mask & ((uint64_t(1) << len) - 1) : mask;
 }
 
+// near(...) does the same for a near agent on the 16-bit positions: bit i
+// set when target i of p lies within the squared reach `limit` of `a`. It
+// reads p up to the next multiple of 8, which the padding of pair16 allows.
 struct Plain {
   [[gnu::always_inline]] static uint64_t within(const double *fx, const double *fy, int len,
                                                 double qx, double qy, double below) {
     uint64_t mask = 0;
     for (int i = 0; i < len; ++i) mask |= uint64_t(hypot2(fx[i] - qx, fy[i] - qy) <= below) << i;
+    return mask;
+  }
+  [[gnu::always_inline]] static uint64_t near(const int32_t *p, int len, int32_t a, int32_t limit) {
+    uint64_t mask = 0;
+    for (int i = 0; i < len; ++i) {
+      int32_t dx = int16_t(uint16_t(p[i]) - uint16_t(a));
+      int32_t dy = int16_t(uint16_t(p[i] >> 16) - uint16_t(a >> 16));
+      mask |= uint64_t(dx * dx + dy * dy <= limit) << i;
+    }
     return mask;
   }
 };
@@ -168,6 +196,16 @@ struct Sse2 {
     }
     return low_bits(mask, len);
   }
+  [[gnu::always_inline]] static uint64_t near(const int32_t *p, int len, int32_t a, int32_t limit) {
+    __m128i at = _mm_set1_epi32(a), bound = _mm_set1_epi32(limit);
+    uint64_t mask = 0;
+    for (int i = 0; i < len; i += 4) {
+      __m128i d = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), at);
+      __m128i beyond = _mm_cmpgt_epi32(_mm_madd_epi16(d, d), bound);
+      mask |= uint64_t(~_mm_movemask_ps(_mm_castsi128_ps(beyond)) & 0xf) << i;
+    }
+    return low_bits(mask, len);
+  }
 };
 
 struct Avx2 {
@@ -180,6 +218,18 @@ struct Avx2 {
       __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(fy + i), cy);
       __m256d d = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
       mask |= uint64_t(_mm256_movemask_pd(_mm256_cmp_pd(d, bound, _CMP_LE_OQ))) << i;
+    }
+    return low_bits(mask, len);
+  }
+  [[gnu::target("avx2")]] static uint64_t near(const int32_t *p, int len, int32_t a,
+                                               int32_t limit) {
+    __m256i at = _mm256_set1_epi32(a), bound = _mm256_set1_epi32(limit);
+    uint64_t mask = 0;
+    for (int i = 0; i < len; i += 8) {
+      __m256i d =
+          _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i)), at);
+      __m256i beyond = _mm256_cmpgt_epi32(_mm256_madd_epi16(d, d), bound);
+      mask |= uint64_t(~_mm256_movemask_ps(_mm256_castsi256_ps(beyond)) & 0xff) << i;
     }
     return low_bits(mask, len);
   }
@@ -217,6 +267,10 @@ template <class Kernel>
                                                     uint64_t keep = ~uint64_t(0),
                                                     const int32_t *ex = ix,
                                                     const int32_t *ey = iy) {
+  if (reach16[j] >= 0 && ex == ix) {
+    COUNT_WORK((len + 7) & ~7);
+    return Kernel::near(pair16 + b, len, near16[j], reach16[j]) & keep;
+  }
   uint64_t sure = Kernel::within(tx + b, ty + b, len, g.qx, g.qy, g.below) & keep;
   COUNT_WORK((len + 3) & ~3);
   if (g.above == g.below) return sure;
@@ -339,6 +393,7 @@ static void place_targets() {
   for (int i = 0; i < m; ++i) {
     tx[i] = ix[i] = xx[order[i]];
     ty[i] = iy[i] = yy[order[i]];
+    pair16[i] = pack16(xx[order[i]], yy[order[i]]);
   }
 }
 
@@ -427,6 +482,7 @@ template <class Kernel>
 
 // A grid row costs about as much as testing this many targets at once.
 constexpr int32_t kRowCost = 48;
+constexpr int32_t kRowCost16 = 8 * kRowCost;  // in 16-bit lanes, eight a step
 
 // Marks in bitset row j the targets that agent j reaches: all at once when
 // the grid lies within the reach; else the targets of the grid rows that the
@@ -440,8 +496,9 @@ template <class Kernel>
   Run rows = rows_touched(p);
   if (rows.first > rows.last) return;
   int32_t b = cell[rows.first * gw], e = cell[(rows.last + 1) * gw];
-  if ((rows.last - rows.first + 1) * kRowCost >= e - b) return mark_span<Kernel>(j, b, e);
-  COUNT_WORK((rows.last - rows.first + 1) * kRowCost);
+  int32_t row_cost = reach16[j] >= 0 ? kRowCost16 : kRowCost;
+  if ((rows.last - rows.first + 1) * row_cost >= e - b) return mark_span<Kernel>(j, b, e);
+  COUNT_WORK((rows.last - rows.first + 1) * row_cost);
   for (int32_t row = rows.first; row <= rows.last; ++row) mark_grid_row<Kernel>(j, p, row);
 }
 

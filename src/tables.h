@@ -47,8 +47,15 @@ inline int32_t ix[kMaxCount], iy[kMaxCount];         // the same, exact, for the
 // reach2[j] decides.
 inline double px[kCap], py[kCap];  // agent position as double
 inline double lo[kCap], hi[kCap];
-inline u128 reach2[kCap];    // squared reach, exact
-inline double sample[kCap];  // scratch: reaches, for sizing the grid
+inline u128 reach2[kCap];  // squared reach, exact
+// Agents within 32767 of every target on both axes are tested in 16-bit
+// lanes: positions relative to the box's corner, x in the low half and y in
+// the high half of a 32-bit word (wrapped: the differences alone must fit),
+// and the squared reach clamped to 2^31 - 1, above any such squared distance.
+inline int32_t pair16[kMaxCount + 8];  // grid positions of the targets; padded for the kernel
+inline int32_t near16[kCap];           // agent position, or
+inline int32_t reach16[kCap];          // the squared reach; -1 when the agent is not so near
+inline double sample[kCap];            // scratch: reaches, for sizing the grid
 
 // ---- candidate rows, written by the build stage ----
 // Row j holds the ca[j] targets that agent j can reach, as a bitset of nw

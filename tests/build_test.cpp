@@ -291,6 +291,27 @@ Scene spread_near_2_pow_26(Rng &rng, int32_t side) {
 Scene spread_below_2_pow_26(Rng &rng) { return spread_near_2_pow_26(rng, k2p26 - 1); }
 Scene spread_above_2_pow_26(Rng &rng) { return spread_near_2_pow_26(rng, k2p26); }
 
+// Targets filling a square `side` wide, its corners among them; agents on
+// and just off both ends of the window within which every coordinate
+// difference fits 16 bits, reaching a far corner exactly, a unit short of
+// it, or all, so that the 16-bit lanes, the wrap of their differences and
+// the clamp of the squared reach meet every edge.
+Scene edge_of_16_bits(Rng &rng, int32_t side) {
+  Scene sc{1, {}, {{0, 0}, {side, 0}, {0, side}, {side, side}}};
+  for (int k = 0; k < 200; ++k) sc.targets.push_back({pick(rng, 0, side), pick(rng, 0, side)});
+  const int32_t spots[] = {side - 32768, side - 32767, -1,    0,    side / 2,
+                           side,         side + 1,     32767, 32768};
+  for (int32_t ax : spots)
+    for (int32_t ay : spots) {
+      double far = std::hypot(std::max(ax, side - ax), std::max(ay, side - ay));
+      for (int32_t speed : {0, 1, 46339, 46340, 46341}) sc.agents.push_back({ax, ay, speed});
+      for (int32_t d : {-1, 0, 1}) sc.agents.push_back({ax, ay, int32_t(std::floor(far)) + d});
+    }
+  return sc;
+}
+Scene edge_of_16_bits_inside(Rng &rng) { return edge_of_16_bits(rng, 32767); }
+Scene edge_of_16_bits_beyond(Rng &rng) { return edge_of_16_bits(rng, 32768); }
+
 struct SceneCase {
   const char *name;
   Scene (*make)(Rng &);
@@ -311,6 +332,8 @@ const SceneCase kScenes[] = {
     {"lattice_edges", lattice_edges},
     {"spread_below_2_pow_26", spread_below_2_pow_26},
     {"spread_above_2_pow_26", spread_above_2_pow_26},
+    {"edge_of_16_bits_inside", edge_of_16_bits_inside},
+    {"edge_of_16_bits_beyond", edge_of_16_bits_beyond},
 };
 
 using SceneThroughKernel = PerKernel<SceneCase>;
