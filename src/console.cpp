@@ -151,11 +151,11 @@ static void refill() {
   ibuf[ilen] = 0;
 }
 
-// Whether a read of the source may wait: it is a pipe or a terminal and has
-// nothing to read at this moment.
+// Whether a read of the source may wait: it is a pipe or a terminal and
+// poll() does not find it ready at this moment.
 static bool input_may_wait() {
   pollfd ready{source, POLLIN, 0};
-  return source_waits && poll(&ready, 1, 0) == 0;
+  return source_waits && poll(&ready, 1, 0) != 1;
 }
 
 // The next input, once the buffer is used up. A writer of the input may be
