@@ -42,9 +42,14 @@ static int32_t count_pairs() {
   return pairs;
 }
 
-static void solve(int32_t) { res = count_pairs(); }
-
+// The program's scenario loop, with the pair count for the solver.
 int main() {
   open_console(0, 1, 2);
-  return run(solve);
+  int32_t count = read_scenario_count();
+  for (int64_t i = 1; i <= count; ++i) {
+    if (!read_scenario(int32_t(i))) break;
+    res = count_pairs();
+    write_block(int32_t(i));
+  }
+  return close_console();
 }

@@ -12,12 +12,6 @@
 #include "console.h"
 #include "solver.h"
 
-static void solve_proven(int32_t) {
-  build();
-  assign();
-  if (!certify()) std::abort();
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The console reads a file descriptor: one scratch file, rewritten for
   // every input.
@@ -28,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (ftruncate(in, 0) != 0 || pwrite(in, data, size, 0) != ssize_t(size)) return 0;
   if (lseek(in, 0, SEEK_SET) != 0) return 0;
   open_console(in, sink, sink);
-  run(solve_proven);
+  int32_t count = read_scenario_count();
+  for (int64_t i = 1; i <= count; ++i) {
+    if (!read_scenario(int32_t(i))) break;
+    build();
+    assign();
+    if (!certify()) std::abort();
+    write_block(int32_t(i));
+  }
+  (void)close_console();
   return 0;
 }

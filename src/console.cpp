@@ -6,14 +6,18 @@
 // The driver behaves in a live pipe: each read takes what the source has,
 // and the next comes only when a number cannot be decided without more;
 // before a read that may wait, every finished block goes out; and reading
-// stops at the last number of the last counted scenario.
+// stops at the last number of the last counted scenario. A descriptor left
+// non-blocking by whoever started the program is waited for with poll(), as
+// a blocking one would wait by itself.
 
 #include "console.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -30,42 +34,82 @@ static bool failed;             // an input fault has been reported; nothing mor
 static bool out_failed;         // standard output could not be written; nothing more is written
 
 static void flush_output();
+static bool output_queued();
 
-// ---- reporting -------------------------------------------------------------
+// ---- descriptors ----------------------------------------------------------
 
-// Writes one whole line of diagnostics in one call.
-static void say(const char *line) {
-  size_t len = std::strlen(line);
-  while (len > 0) {
-    ssize_t put = write(diag, line, len);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // nowhere left to tell
-    line += put, len -= size_t(put);
+// Waits until fd is ready for `events` (POLLIN or POLLOUT): what a
+// non-blocking descriptor that has answered EAGAIN needs before the call is
+// tried again, without spinning.
+static void await(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
   }
 }
 
-static void give_back(bool after_number);
+// Writes buf[0, len) to fd, waiting whenever fd takes no more for now; the
+// number of bytes written, all of them unless a write failed, in which case
+// *error is its errno (EIO for a write of nothing, which would repeat for
+// ever).
+static size_t write_all(int fd, const char *buf, size_t len, int *error) {
+  size_t done = 0;
+  *error = 0;
+  while (done < len) {
+    ssize_t put = write(fd, buf + done, len - done);
+    if (put > 0) {
+      done += size_t(put);
+    } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      await(fd, POLLOUT);
+    } else if (put == 0 || errno != EINTR) {
+      *error = put < 0 ? errno : EIO;
+      break;
+    }
+  }
+  return done;
+}
 
-// Reports an input fault: what was expected (`what`, with `who` appended when
-// it is not 0) and what was found instead; after_number when it is found in
-// a number read whole. The finished blocks go out first, so that where both
-// streams meet the message follows them; if that fails, the write error is
-// the one line reported.
-static void report(const char *what, int who, const char *found, bool after_number = false) {
-  failed = true;
-  give_back(after_number);
-  flush_output();
-  if (out_failed) return;
-  char expected[64], line[320];
+// ---- reporting -------------------------------------------------------------
+
+// Writes one whole line of diagnostics in one call; a failure is not
+// reported, there being nowhere left to tell.
+static void say(const char *line) {
+  int error;
+  (void)write_all(diag, line, std::strlen(line), &error);
+}
+
+// The message of an input fault: what was expected (`what`, with `who`
+// appended when it is not 0), in which scenario, and what was found instead.
+static void fault_line(char *line, size_t size, const char *what, int who, const char *found) {
+  char expected[64];
   if (who)
     std::snprintf(expected, sizeof expected, "%s %d", what, who);
   else
     std::snprintf(expected, sizeof expected, "%s", what);
   if (scenario > 0)
-    std::snprintf(line, sizeof line, "reachmatch: scenario %d: expected the %s, %s\n", scenario,
-                  expected, found);
+    std::snprintf(line, size, "reachmatch: scenario %d: expected the %s, %s\n", scenario, expected,
+                  found);
   else
-    std::snprintf(line, sizeof line, "reachmatch: expected the %s, %s\n", expected, found);
+    std::snprintf(line, size, "reachmatch: expected the %s, %s\n", expected, found);
+}
+
+static void give_back(bool after_number);
+
+// Ends the reading at an input fault: nothing more is read, and unread input
+// goes back (after_number: the fault is found in a number read whole).
+static void stop_reading(bool after_number) {
+  failed = true;
+  give_back(after_number);
+}
+
+// Reports an input fault (see fault_line). The finished blocks go out first,
+// so that where both streams meet the message follows them; if that fails,
+// the write error is the one line reported.
+static void report(const char *what, int who, const char *found, bool after_number = false) {
+  stop_reading(after_number);
+  flush_output();
+  if (out_failed) return;
+  char line[320];
+  fault_line(line, sizeof line, what, who, found);
   say(line);
 }
 
@@ -85,20 +129,19 @@ static void clear_input() {
   ibuf[0] = 0;
 }
 
-// Refills the empty buffer with what the source has, up to a chunk. A writer
-// may be waiting for the finished blocks before it writes more, so they go
-// out before a read that may wait; once they cannot, nothing is read.
+// Refills the empty buffer with what the source has, up to a chunk; on a
+// non-blocking source that has nothing yet, waits for it. At the end of the
+// source or on a read error, leaves the buffer empty and reads no more.
 static void refill() {
   clear_input();
   if (at_end) return;
-  if (source_waits) flush_output();
-  if (out_failed) {
-    at_end = true;
-    return;
-  }
   ssize_t got;
-  do got = read(source, ibuf, kChunk);
-  while (got < 0 && errno == EINTR);
+  while ((got = read(source, ibuf, kChunk)) < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+      await(source, POLLIN);
+    else if (errno != EINTR)
+      break;
+  }
   if (got <= 0) {
     at_end = true;
     read_error = got < 0 ? errno : 0;
@@ -106,6 +149,26 @@ static void refill() {
   }
   ilen = size_t(got);
   ibuf[ilen] = 0;
+}
+
+// Whether a read of the source may wait: it is a pipe or a terminal and
+// poll() does not find it ready at this moment.
+static bool input_may_wait() {
+  pollfd ready{source, POLLIN, 0};
+  return source_waits && poll(&ready, 1, 0) != 1;
+}
+
+// The next input, once the buffer is used up. A writer of the input may be
+// waiting for the finished blocks before it writes more, so they go out
+// before a read that may wait; once they cannot, nothing more is read.
+static void next_input() {
+  if (!at_end && output_queued() && input_may_wait()) flush_output();
+  if (out_failed) {
+    clear_input();
+    at_end = true;
+    return;
+  }
+  refill();
 }
 
 // Gives the bytes read but not used back to a regular file, so that the next
@@ -122,7 +185,7 @@ static void give_back(bool after_number) {
 // The byte at the read position, refilling the buffer when it is used up;
 // EOF at the end of the input or on a read error.
 static int peek_byte() {
-  if (ipos == ilen) refill();
+  if (ipos == ilen) next_input();
   return ipos < ilen ? ibuf[ipos] : EOF;
 }
 
@@ -163,10 +226,21 @@ static void report_token(const char *what, int who, const unsigned char *tok, si
   report(what, who, found);
 }
 
+// Reports the end of the input, or a read error, where a number was expected.
+static void report_end(const char *what, int who) {
+  char found[96];
+  if (read_error)
+    std::snprintf(found, sizeof found, "found a read error (%s)", std::strerror(read_error));
+  else
+    std::snprintf(found, sizeof found, "found end of input");
+  report(what, who, found);
+}
+
 // Reads the token at the read position byte by byte, across refills and
 // whatever its length, up to the white space or the end of input that ends
-// it, and reports it unless it is a 32-bit decimal integer. A number takes
-// its white-space byte too, as on the fast paths.
+// it, and reports it unless it is a 32-bit decimal integer. A token cut by a
+// read error is reported as that error, whatever its bytes so far. A number
+// takes its white-space byte too, as on the fast paths.
 static int32_t read_token(const char *what, int who) {
   constexpr size_t kShown = 24;
   unsigned char tok[kShown];
@@ -185,6 +259,10 @@ static int32_t read_token(const char *what, int who) {
       other = true;
     }
   }
+  if (c == EOF && read_error) {  // the token may go on past the failed read
+    report_end(what, who);
+    return 0;
+  }
   if (negative) value = -value;
   if (digits && !other && value >= INT32_MIN && value <= INT32_MAX) {
     ipos += c != EOF;
@@ -192,16 +270,6 @@ static int32_t read_token(const char *what, int who) {
   }
   report_token(what, who, tok, len < kShown ? len : kShown, len, digits && !other);
   return 0;
-}
-
-// Reports the end of the input, or a read error, where a number was expected.
-static void report_end(const char *what, int who) {
-  char found[96];
-  if (read_error)
-    std::snprintf(found, sizeof found, "found a read error (%s)", std::strerror(read_error));
-  else
-    std::snprintf(found, sizeof found, "found end of input");
-  report(what, who, found);
 }
 
 // The reader's slow path: white space up to the end of the buffer, a token
@@ -317,30 +385,25 @@ static void cut_partial_block(size_t written) {
   (void)lseek(sink, end - extra, SEEK_SET);
 }
 
+static bool output_queued() { return olen > 0; }
+
 // Writes the queued blocks; on a failure, cuts a partial block back where it
-// can and reports the error once.
+// can and reports the error once. Nothing is written after a failure.
 static void flush_output() {
-  size_t done = 0;
-  while (done < olen && !out_failed) {
-    ssize_t put = write(sink, obuf + done, olen - done);
-    if (put > 0) {
-      done += size_t(put);
-    } else if (put < 0 && errno == EINTR) {
-      continue;
-    } else {
-      int error = put < 0 ? errno : EIO;  // a write of nothing would repeat for ever
-      cut_partial_block(done);
-      char line[128];
-      std::snprintf(line, sizeof line, "reachmatch: cannot write standard output: %s\n",
-                    std::strerror(error));
-      say(line);
-      out_failed = true;
-    }
-  }
+  int error = 0;
+  size_t done = out_failed ? 0 : write_all(sink, obuf, olen, &error);
   olen = 0;
+  if (error == 0) return;
+  cut_partial_block(done);
+  char line[128];
+  std::snprintf(line, sizeof line, "reachmatch: cannot write standard output: %s\n",
+                std::strerror(error));
+  say(line);
+  out_failed = true;
 }
 
-static void put_int(int32_t v) {
+// Queues v in decimal, with a minus sign when negative.
+static void pi(int32_t v) {
   if (v >= 0 && v < 10) {  // the commonest count, in batches of small scenarios
     obuf[olen++] = char('0' + v);
     return;
@@ -360,7 +423,7 @@ static void put_int(int32_t v) {
 // before the next copy reads them all at once.
 static char head[32];
 static size_t head_len;
-static int64_t head_of;  // the scenario number in head
+static int64_t head_of;  // the scenario number in head, from 1; one past INT32_MAX at most
 
 static void set_head(int64_t i) {
   head_len = size_t(std::snprintf(head, sizeof head, "Scenario #%lld:\n", (long long)i));
@@ -368,29 +431,31 @@ static void set_head(int64_t i) {
 }
 
 static void step_head() {
-  if (head_of >= 0) {
-    char *d = head + head_len - 3;  // the last digit, before ":\n"
-    while (*d == '9') *d-- = '0';
-    if (*d != '#') {
-      ++*d;
-      ++head_of;
-      return;
-    }
+  char *d = head + head_len - 3;  // the last digit, before ":\n"
+  while (*d == '9') *d-- = '0';
+  if (*d == '#') {
+    set_head(head_of + 1);  // one digit more
+    return;
   }
-  set_head(head_of + 1);  // one digit more, or a sign to deal with
+  ++*d;
+  ++head_of;
 }
 
 // The whole block of one scenario, queued only once the scenario is solved,
 // so that standard output never ends in half a block.
-void write_block(int32_t i) {
+void write_block([[maybe_unused]] int32_t i) {
+  assert(i == head_of);
   if (olen > sizeof obuf - 64) flush_output();
-  if (i != head_of) set_head(i);
   std::memcpy(obuf + olen, head, sizeof head);  // a fixed size, a few moves; head_len bytes count
   olen += head_len;
   step_head();
-  put_int(res);
+  pi(res);
   obuf[olen++] = '\n';
   obuf[olen++] = '\n';
+}
+
+void send_blocks() {
+  if (source_waits) flush_output();
 }
 
 // ---- the driver ------------------------------------------------------------
@@ -418,15 +483,4 @@ int close_console() {
   flush_output();
   give_back(true);  // the last token read is a number, unless a fault gave back already
   return failed || out_failed ? 1 : 0;
-}
-
-int run(void (*solve)(int32_t scenario)) {
-  int32_t count = read_scenario_count();
-  // 64 bits, so that a count of INT32_MAX cannot wrap the loop.
-  for (int64_t i = 1; i <= count && !out_failed; ++i) {
-    if (!read_scenario(int32_t(i))) break;
-    solve(int32_t(i));
-    write_block(int32_t(i));
-  }
-  return close_console();
 }

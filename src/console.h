@@ -19,14 +19,15 @@ int32_t read_scenario_count();
 // input, which has then been reported naming scenario i, or of the output.
 bool read_scenario(int32_t i);
 
-// Queues the block of scenario i with the count in res.
+// Queues the block of scenario i with the count in res; i is 1 after
+// open_console and one more at each call.
 void write_block(int32_t i);
+
+// When standard input may wait for a writer (a pipe, a terminal), writes the
+// queued blocks now, so that their reader need not wait for whatever comes
+// next; from a regular file it leaves them queued.
+void send_blocks();
 
 // Writes what is queued and gives unread input back to a regular file; the
 // exit status: 0, or 1 after any fault.
 int close_console();
-
-// The scenario loop of the program and of those others: reads every scenario,
-// calls solve(i) on it, which leaves its count in res, and writes its block;
-// returns the exit status.
-int run(void (*solve)(int32_t scenario));

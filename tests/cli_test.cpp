@@ -264,36 +264,67 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliRest, ::testing::ValuesIn(kRest),
                          [](const auto &tp) { return std::string(tp.param.name); });
 
 // A file size limit stops the writes partway into a block: the file must be
-// cut back to the end of the last whole block, in append mode too.
+// cut back to the end of the last whole block, in append mode too, and its
+// offset moved back with it, so that the next writer of the same file leaves
+// no hole. Text written before the program shifts the limit across every
+// byte of a block, so that it falls after a line end that ends no block too.
 struct LimitCase {
   const char *name;
-  std::string earlier;  // what the output file holds before the run
   const char *redirect;
 };
 std::ostream &operator<<(std::ostream &o, const LimitCase &c) { return o << c.name; }
 
 const LimitCase kLimits[] = {
-    {"new_file", "", ">OUT"},
-    {"appended", "earlier output\n", ">>OUT"},
+    {"new_file", ">OUT"},
+    {"appended", ">>OUT"},
 };
 
 class CliFileSizeLimit : public ::testing::TestWithParam<LimitCase> {};
 
-TEST_P(CliFileSizeLimit, LeavesOnlyWholeBlocks) {
-  const LimitCase &c = GetParam();
+TEST_P(CliFileSizeLimit, LeavesOnlyWholeBlocksAndTheOffsetAtTheirEnd) {
   constexpr size_t kLimit = 8 * 1024;  // ulimit -f 8, in bash's units of 1024 bytes
-  std::string all = blocks(100000, 0);
-  size_t whole = all.rfind("\n\n", kLimit - c.earlier.size() - 2) + 2;
-  std::string shell =
-      "printf \"" + c.earlier + "\" >OUT; ulimit -f 8; BIN <IN " + c.redirect + " 2>ERR";
-  Outcome r = run(lone_agents(100000), shell);
-  EXPECT_EQ(r.out, c.earlier + all.substr(0, whole));
-  EXPECT_EQ(r.err, "reachmatch: cannot write standard output: File too large\n");
-  EXPECT_EQ(r.status, 1);
+  constexpr int kScenarios = 10000;    // more than one write's worth of blocks
+  constexpr size_t kBlock = 18;        // a block at the limit: "Scenario #461:\n0\n\n"
+  const std::string all = blocks(kScenarios, 0);
+  for (size_t earlier = 0; earlier <= kBlock; ++earlier) {
+    SCOPED_TRACE(std::to_string(earlier) + " bytes before the program's output");
+    std::string prefix(earlier, '>');
+    size_t whole = all.rfind("\n\n", kLimit - earlier - 2) + 2;
+    std::string shell = ": >OUT; { printf \"" + prefix + "\"; (ulimit -f 8; BIN <IN 2>ERR); " +
+                        "status=$?; echo after; exit $status; } " + GetParam().redirect;
+    Outcome r = run(lone_agents(kScenarios), shell);
+    std::string want = prefix + all.substr(0, whole) + "after\n";
+    // The ends only, on a failure: the whole file is thousands of lines.
+    EXPECT_TRUE(r.out == want) << "ends in '"
+                               << r.out.substr(r.out.size() - std::min<size_t>(r.out.size(), 40))
+                               << "', not in '" << want.substr(want.size() - 40) << "'";
+    EXPECT_EQ(r.err, "reachmatch: cannot write standard output: File too large\n");
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliFileSizeLimit, ::testing::ValuesIn(kLimits),
                          [](const auto &tp) { return std::string(tp.param.name); });
+
+// k agents, each standing on a target of its own, for k of every length of
+// digits, the ends of each length among them: every count is k.
+TEST(CliOutput, CountsOfEveryLength) {
+  const int kCounts[] = {0, 1, 9, 10, 11, 99, 100, 101, 999, 1000, 1001, 3008, 3009};
+  std::string input = std::to_string(std::size(kCounts)), expected;
+  int i = 0;
+  for (int k : kCounts) {
+    input.append("\n1 ").append(std::to_string(k));
+    for (int j = 0; j < k; ++j) input.append(" ").append(std::to_string(3 * j)).append(" 0 1");
+    input.append(" ").append(std::to_string(k));
+    for (int j = k - 1; j >= 0; --j) input.append(" ").append(std::to_string(3 * j)).append(" 0");
+    expected.append("Scenario #").append(std::to_string(++i)).append(":\n");
+    expected.append(std::to_string(k)).append("\n\n");
+  }
+  Outcome r = run(input);
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
 
 // One million small scenarios in one stream; every block must come back in
 // order with the count that the reference method gives for its scenario.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plants one fault at a time in a copy of the program and checks that the
 solver tests, or else the stress driver, fail on each (the end-to-end and
-reader tests, for a fault of the reader): every kernel, margin, guard,
+reader tests, for a fault of the console side): every kernel, margin, guard,
 certificate check, search rule and fast path of the reader must be one that
 some test depends on. Exits 1 if a fault goes unnoticed.
 
@@ -127,6 +127,30 @@ MUTANTS = [
      "report(what, 0, found, true);", "report(what, 0, found);"),
     ("white-space byte taken and not given back", "src/console.cpp",
      "ilen - ipos + size_t(after_number && ilen > 0);", "ilen - ipos;"),
+    # The driver on live and non-blocking descriptors, and the writer.
+    ("reader takes a pause of a non-blocking pipe for a read error", "src/console.cpp",
+     "    if (errno == EAGAIN || errno == EWOULDBLOCK)\n      await(source, POLLIN);",
+     "    if (false)\n      await(source, POLLIN);"),
+    ("reader retries a non-blocking pipe without waiting", "src/console.cpp",
+     "      await(source, POLLIN);", "      ;"),
+    ("writer takes a full non-blocking pipe for a write error", "src/console.cpp",
+     "} else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {",
+     "} else if (false) {"),
+    ("writer retries a full non-blocking pipe without waiting", "src/console.cpp",
+     "      await(fd, POLLOUT);", "      ;"),
+    ("a number cut by a read error taken for its digits", "src/console.cpp",
+     "  if (c == EOF && read_error) {", "  if (false) {"),
+    ("blocks held back over a read that may wait", "src/console.cpp",
+     "if (!at_end && output_queued() && input_may_wait()) flush_output();", ""),
+    ("blocks held back over a large scenario", "src/main.cpp",
+     "if (int64_t(n) * m >= kLargePairs) send_blocks();", ""),
+    ("file cut back to a line end, not a block end", "src/console.cpp",
+     "while (len >= 2 && !(obuf[len - 1] == '\\n' && obuf[len - 2] == '\\n')) --len;",
+     "while (len >= 2 && obuf[len - 1] != '\\n') --len;"),
+    ("offset left past the cut", "src/console.cpp",
+     "  (void)lseek(sink, end - extra, SEEK_SET);\n", ""),
+    ("one-digit writer takes 10", "src/console.cpp",
+     "if (v >= 0 && v < 10) {", "if (v >= 0 && v <= 10) {"),
 ]
 
 
@@ -165,7 +189,7 @@ def main():
             if original.count(text) != 1:
                 sys.exit(f"{name}: the text to change is not found once in {path}")
             source.write_text(original.replace(text, fault))
-            reader = path == "src/console.cpp"
+            reader = path in ("src/console.cpp", "src/main.cpp")  # the console side
             targets = ["cli_tests"] if reader else ["solver_tests", "stress"]
             made = run(["cmake", "--build", "build", "--target", *targets, "-j4"], tree)
             if made.returncode != 0:
