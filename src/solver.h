@@ -26,9 +26,9 @@ void set_thresholds();
 // and tx, ty past m, whose bits it drops: the kernels run over whole
 // vectors, and over 8 positions for m <= 8.
 // Cost: at most two kernel calls for each run of up to 64 tested targets
-// (one for an agent within 2^26 of every target), each over the run rounded
-// up to 4 targets, or 8 for m <= 8: O(n * m) double tests, and exact tests
-// only in the band of doubt.
+// (one for an agent less than 2^26 from every target on both axes), each
+// over the run rounded up to 4 targets, or 8 for m <= 8: O(n * m) double
+// tests, and exact tests only in the band of doubt.
 void build();
 
 // Assignment stage: a largest assignment of agents to targets over the rows.
