@@ -1,8 +1,8 @@
 // The state the stages share: static tables, zero at program start and
 // reused by every scenario, so that a scenario allocates nothing. Each
 // section says which stage writes it and what its entries hold. A stage
-// reads an entry past the scenario's counts, or left by an earlier
-// scenario, only where its contract in solver.h says so.
+// touches an entry past the scenario's counts, or reads one left by an
+// earlier scenario, only where its contract in solver.h says so.
 #pragma once
 
 #include <cstdint>
