@@ -6,12 +6,13 @@
 #include <cstdio>
 
 #include "console.h"
+#include "reach.h"
 #include "solver.h"
 #include "tables.h"
 
 static double fx[kCap], fy[kCap];  // targets as double, input order
 
-// Pairs of agent j whose double squared distance is at most the threshold.
+// Targets that pass the double test of agent position (qx, qy) against bound.
 // The plain loop vectorises; the AVX2 clone is picked at run time where the
 // processor has it.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -20,7 +21,11 @@ __attribute__((target_clones("avx2", "default")))
 static int32_t
 count_within(double qx, double qy, double bound) {
   int32_t within = 0;
-  for (int k = 1; k <= m; ++k) within += hypot2(fx[k] - qx, fy[k] - qy) <= bound;
+  for (int k = 1; k <= m; ++k) {
+    bool in;
+    double_within(fx[k], fy[k], qx, qy, bound, in);
+    within += in;
+  }
   return within;
 }
 
@@ -31,12 +36,14 @@ static int32_t count_pairs() {
   for (int k = 1; k <= m; ++k) fx[k] = xx[k], fy[k] = yy[k];
   int32_t pairs = 0;
   for (int j = 1; j <= n; ++j) {
-    int32_t sure = count_within(px[j], py[j], lo[j]);
+    int32_t sure = count_within(px[j], py[j], band_lo[j]);
     pairs += sure;
-    if (hi[j] == lo[j] || count_within(px[j], py[j], hi[j]) == sure) continue;
+    if (band_hi[j] == band_lo[j] || count_within(px[j], py[j], band_hi[j]) == sure) continue;
     for (int k = 1; k <= m; ++k) {
-      double d = hypot2(fx[k] - px[j], fy[k] - py[j]);
-      pairs += d > lo[j] && d <= hi[j] && reach(j, k);
+      bool in_lo, in_hi;
+      double_within(fx[k], fy[k], px[j], py[j], band_lo[j], in_lo);
+      double_within(fx[k], fy[k], px[j], py[j], band_hi[j], in_hi);
+      pairs += !in_lo && in_hi && reach(j, k);
     }
   }
   return pairs;

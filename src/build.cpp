@@ -1,4 +1,10 @@
-// Build stage: the target grid and one candidate row per agent.
+// Build stage: the target grid and one candidate row per agent. A scenario
+// of more than kWhole targets gets a sorted grid of about kPerCell targets a
+// cell; each agent tests only the grid rows and cells that its reach circle
+// can touch, takes a run of cells wholly inside at once, and tests the rest
+// by the double test of reach.h, several targets at a time, settling its
+// band of doubt exactly. A smaller scenario tests each agent against all
+// targets in one kernel call, its row one word.
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -13,83 +19,35 @@
 #include <immintrin.h>
 #endif
 
+#include "reach.h"
 #include "tables.h"
 
-static uint64_t magnitude(int64_t v) { return v < 0 ? uint64_t(-v) : uint64_t(v); }
-
-// Reach of agent j, |t * s[j]|: at most 2^31 * 2^31 = 2^62, exact in 64 bits.
-static uint64_t radius(int32_t j) { return magnitude(t) * magnitude(s[j]); }
-
-// Coordinate differences of 32-bit values need 33 bits, so their squares
-// need 66 bits; the reach (<= 2^62) squared needs 124. Both fit in 128 bits.
-static bool within_reach2(int64_t dx, int64_t dy, u128 r2) {
-  return hypot2<u128>(magnitude(dx), magnitude(dy)) <= r2;
-}
-
-bool reach(int32_t j, int32_t k) {
-  uint64_t r = radius(j);
-  return within_reach2(int64_t(x[j]) - xx[k], int64_t(y[j]) - yy[k], u128(r) * r);
-}
+// Inlined into each instruction-set version of the marking loop.
+#define FORCE_INLINE [[gnu::always_inline]] static inline
 
 // ---- bounding box and thresholds -------------------------------------------
 
-static void bound_targets() {
-  bx0 = by0 = INT32_MAX, bx1 = by1 = INT32_MIN;
+static void empty_box() { bx0 = by0 = INT32_MAX, bx1 = by1 = INT32_MIN; }
+
+// Inlined, so that the small scenarios pay for no call.
+FORCE_INLINE void bound_targets() {
+  empty_box();
   for (int k = 1; k <= m; ++k) {
     bx0 = std::min<int64_t>(bx0, xx[k]), bx1 = std::max<int64_t>(bx1, xx[k]);
     by0 = std::min<int64_t>(by0, yy[k]), by1 = std::max<int64_t>(by1, yy[k]);
   }
 }
 
-// The agents whose every coordinate difference from a target is below
-// 2^26: those within 2^26 - 1 of both ends of the box on either axis, a
-// window that may be empty. An empty box (no targets) admits every agent.
-struct Window {
-  int64_t x0, x1, y0, y1;
-};
-
-static Window narrow_window() {
-  constexpr int64_t kNarrow = (int64_t(1) << 26) - 1;
-  return {bx1 - kNarrow, bx0 + kNarrow, by1 - kNarrow, by0 + kNarrow};
-}
-
-static bool narrow_agent(const Window &w, int j) {
-  return (x[j] >= w.x0) & (x[j] <= w.x1) & (y[j] >= w.y0) & (y[j] <= w.y1);
-}
-
-// Inlined into each instruction-set version of the marking loop.
-#define FORCE_INLINE [[gnu::always_inline]] static inline
-
-// An agent's values for the double tests, held in locals, as the row writes
-// could alias the tables for the compiler: its position, and the bounds of
-// the band of doubt on the squared distance (sure within `below`, surely not
-// beyond `above`).
-struct Agent {
-  double qx, qy, below, above;
+// Agent j as the double tests see it, held in locals, as the row writes
+// could alias the tables for the compiler: its position and its band.
+struct AgentDoubles {
+  double qx, qy;
+  Band band;
 };
 
 // Agent j's values, once the box is known.
-// Narrow agent: every squared distance is an integer below 2^53 and exact
-// in double; clamping the squared reach at 2^53 keeps it exact too, and
-// then below = above decides every pair. Otherwise the double squared
-// distance is within 2^-51 of the true one and the squared reach within
-// 2^-51 of its own, so a margin of 2^-48 on either side leaves only a thin
-// band to the exact test.
-FORCE_INLINE Agent agent_at(const Window &w, int j) {
-  constexpr uint64_t kExact = uint64_t(1) << 53;
-  uint64_t r = radius(j);
-  Agent g = {double(x[j]), double(y[j]), 0, 0};
-  if (narrow_agent(w, j)) {
-    // r < 2^27 keeps r * r below 2^54 in 64 bits; the clamped value, below
-    // 2^63, converts as a signed integer, in one instruction.
-    uint64_t clamped = r < (uint64_t(1) << 27) ? std::min(r * r, kExact) : kExact;
-    g.below = g.above = double(int64_t(clamped));
-  } else {
-    double r2 = double(r) * double(r);
-    g.below = r2 * (1 - 0x1p-48);
-    g.above = r2 * (1 + 0x1p-48);
-  }
-  return g;
+FORCE_INLINE AgentDoubles agent_at(const Window &w, int j) {
+  return {double(x[j]), double(y[j]), band_of(radius(j), narrow_agent(w, j))};
 }
 
 // A position relative to the box's corner as two wrapped 16-bit halves.
@@ -97,22 +55,15 @@ static int32_t pack16(int64_t px_, int64_t py_) {
   return int32_t(uint32_t(uint16_t(px_ - bx0)) | uint32_t(uint16_t(py_ - by0)) << 16);
 }
 
-// The agents whose every coordinate difference from a target is at most
-// 32767: their squared distances, below 2^31, are exact in 32-bit lanes.
-static Window near_window() {
-  constexpr int64_t kNear = 32767;
-  return {bx1 - kNear, bx0 + kNear, by1 - kNear, by0 + kNear};
-}
-
-// Agent j's px, py, reach2, lo and hi, and its 16-bit values when near.
+// Agent j's px, py, band_lo, band_hi and reach2, and its 16-bit values when
+// near.
 static void set_threshold(const Window &w, const Window &near, int j) {
-  Agent g = agent_at(w, j);
+  AgentDoubles g = agent_at(w, j);
   uint64_t r = radius(j);
-  px[j] = g.qx, py[j] = g.qy, lo[j] = g.below, hi[j] = g.above, reach2[j] = u128(r) * r;
-  bool close = narrow_agent(near, j);
+  px[j] = g.qx, py[j] = g.qy, band_lo[j] = g.band.lo, band_hi[j] = g.band.hi;
+  reach2[j] = squared(r);
   near16[j] = pack16(x[j], y[j]);
-  // r <= 46340 keeps r * r below 2^31; a farther reach takes every target.
-  reach16[j] = !close ? -1 : r <= 46340 ? int32_t(r * r) : INT32_MAX;
+  reach16[j] = narrow_agent(near, j) ? near_reach2(r) : -1;
 }
 
 void set_thresholds() {
@@ -149,12 +100,12 @@ FORCE_INLINE void set_mask(int j, int b, uint64_t mask) {
   }
 }
 
-// ---- distance kernel: which of up to 64 targets lie within a squared distance ----
-// Bit i of within(...) is set when target i of (fx, fy) has a double squared
-// distance from (qx, qy) of at most `below`. It reads fx and fy up to the
-// next multiple of 4, which the padding of tx and ty allows. Each kernel is a
-// type, so that the whole marking loop is compiled once for each instruction
-// set, with the kernel and the bit counts inlined.
+// ---- distance kernel: which of up to 64 targets pass the double test ----
+// Bit i of within(...) is set when target i of (fx, fy) passes the double
+// test of (qx, qy) against `bound`. It reads fx and fy up to the next
+// multiple of 4, which the padding of tx and ty allows. Each instruction set
+// has its kernel in a type of its own, so that the whole marking loop is
+// compiled once for each, with the kernel and the bit counts inlined.
 
 FORCE_INLINE uint64_t low_bits(uint64_t mask, int len) {
   return len < 64 ? mask & ((uint64_t(1) << len) - 1) : mask;
@@ -165,9 +116,13 @@ FORCE_INLINE uint64_t low_bits(uint64_t mask, int len) {
 // reads p up to the next multiple of 8, which the padding of pair16 allows.
 struct Plain {
   [[gnu::always_inline]] static uint64_t within(const double *fx, const double *fy, int len,
-                                                double qx, double qy, double below) {
+                                                double qx, double qy, double bound) {
     uint64_t mask = 0;
-    for (int i = 0; i < len; ++i) mask |= uint64_t(hypot2(fx[i] - qx, fy[i] - qy) <= below) << i;
+    for (int i = 0; i < len; ++i) {
+      bool in;
+      double_within(fx[i], fy[i], qx, qy, bound, in);
+      mask |= uint64_t(in) << i;
+    }
     return mask;
   }
   [[gnu::always_inline]] static uint64_t near(const int32_t *p, int len, int32_t a, int32_t limit) {
@@ -185,14 +140,13 @@ struct Plain {
 // SSE2 is part of every x86-64; AVX2 is used where the processor has it.
 struct Sse2 {
   [[gnu::always_inline]] static uint64_t within(const double *fx, const double *fy, int len,
-                                                double qx, double qy, double below) {
-    __m128d cx = _mm_set1_pd(qx), cy = _mm_set1_pd(qy), bound = _mm_set1_pd(below);
+                                                double qx, double qy, double bound) {
+    __m128d cx = _mm_set1_pd(qx), cy = _mm_set1_pd(qy), cb = _mm_set1_pd(bound);
     uint64_t mask = 0;
     for (int i = 0; i < len; i += 2) {
-      __m128d dx = _mm_sub_pd(_mm_loadu_pd(fx + i), cx);
-      __m128d dy = _mm_sub_pd(_mm_loadu_pd(fy + i), cy);
-      __m128d d = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-      mask |= uint64_t(_mm_movemask_pd(_mm_cmple_pd(d, bound))) << i;
+      __m128i in;
+      double_within(_mm_loadu_pd(fx + i), _mm_loadu_pd(fy + i), cx, cy, cb, in);
+      mask |= uint64_t(_mm_movemask_pd(_mm_castsi128_pd(in))) << i;
     }
     return low_bits(mask, len);
   }
@@ -210,14 +164,13 @@ struct Sse2 {
 
 struct Avx2 {
   [[gnu::target("avx2")]] static uint64_t within(const double *fx, const double *fy, int len,
-                                                 double qx, double qy, double below) {
-    __m256d cx = _mm256_set1_pd(qx), cy = _mm256_set1_pd(qy), bound = _mm256_set1_pd(below);
+                                                 double qx, double qy, double bound) {
+    __m256d cx = _mm256_set1_pd(qx), cy = _mm256_set1_pd(qy), cb = _mm256_set1_pd(bound);
     uint64_t mask = 0;
     for (int i = 0; i < len; i += 4) {
-      __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(fx + i), cx);
-      __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(fy + i), cy);
-      __m256d d = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-      mask |= uint64_t(_mm256_movemask_pd(_mm256_cmp_pd(d, bound, _CMP_LE_OQ))) << i;
+      __m256i in;
+      double_within(_mm256_loadu_pd(fx + i), _mm256_loadu_pd(fy + i), cx, cy, cb, in);
+      mask |= uint64_t(_mm256_movemask_pd(_mm256_castsi256_pd(in))) << i;
     }
     return low_bits(mask, len);
   }
@@ -237,7 +190,7 @@ struct Avx2 {
 #endif
 
 // Agent j's values from the tables that set_thresholds wrote.
-FORCE_INLINE Agent agent_of(int j) { return {px[j], py[j], lo[j], hi[j]}; }
+FORCE_INLINE AgentDoubles agent_of(int j) { return {px[j], py[j], {band_lo[j], band_hi[j]}}; }
 
 // The bits of `band`, targets b + i in the band of doubt, that agent j
 // reaches by the exact test; ex and ey hold the exact positions in the order
@@ -248,44 +201,43 @@ FORCE_INLINE Agent agent_of(int j) { return {px[j], py[j], lo[j], hi[j]}; }
 [[gnu::noinline]] static uint64_t settle_band(int j, int b, uint64_t band, const int32_t *ex,
                                               const int32_t *ey) {
   const int64_t ax = x[j], ay = y[j];
-  const uint64_t r = radius(j);
-  const u128 r2 = u128(r) * r;
+  const u128 r2 = squared(radius(j));
   uint64_t sure = 0;
   COUNT_WORK(4 * std::popcount(band));
   for (; band; band &= band - 1) {
     int i = std::countr_zero(band);
-    sure |= uint64_t(within_reach2(ax - ex[b + i], ay - ey[b + i], r2)) << i;
+    sure |= uint64_t(exact_within(magnitude(ax - ex[b + i]), magnitude(ay - ey[b + i]), r2)) << i;
   }
   return sure;
 }
 
 // Bit i set for each target b + i, i < len <= 64, that agent j (values g)
-// reaches, among those of `keep`: the sure ones from the double distance,
-// the band between below and above exactly.
-template <class Kernel>
-[[gnu::always_inline]] inline uint64_t reached_word(const Agent &g, int j, int b, int len,
+// reaches, among those of `keep`: the sure ones by the double test against
+// band.lo, those of the band of doubt exactly.
+template <class Isa>
+[[gnu::always_inline]] inline uint64_t reached_word(const AgentDoubles &g, int j, int b, int len,
                                                     uint64_t keep = ~uint64_t(0),
                                                     const int32_t *ex = ix,
                                                     const int32_t *ey = iy) {
   if (reach16[j] >= 0 && ex == ix) {
     COUNT_WORK((len + 7) & ~7);
-    return Kernel::near(pair16 + b, len, near16[j], reach16[j]) & keep;
+    return Isa::near(pair16 + b, len, near16[j], reach16[j]) & keep;
   }
-  uint64_t sure = Kernel::within(tx + b, ty + b, len, g.qx, g.qy, g.below) & keep;
+  uint64_t sure = Isa::within(tx + b, ty + b, len, g.qx, g.qy, g.band.lo) & keep;
   COUNT_WORK((len + 3) & ~3);
-  if (g.above == g.below) return sure;
+  if (g.band.hi == g.band.lo) return sure;
   COUNT_WORK((len + 3) & ~3);
-  uint64_t band = Kernel::within(tx + b, ty + b, len, g.qx, g.qy, g.above) & keep & ~sure;
+  uint64_t band = Isa::within(tx + b, ty + b, len, g.qx, g.qy, g.band.hi) & keep & ~sure;
   return band ? sure | settle_band(j, b, band, ex, ey) : sure;
 }
 
 // Marks in row j the targets of grid positions [b, e) that agent j reaches.
-template <class Kernel>
+template <class Isa>
 [[gnu::always_inline]] inline void mark_span(int j, int b, int e) {
-  const Agent g = agent_of(j);
+  const AgentDoubles g = agent_of(j);
   int32_t count = 0;
   for (; b < e; b += 64) {
-    uint64_t sure = reached_word<Kernel>(g, j, b, std::min(e - b, 64));
+    uint64_t sure = reached_word<Isa>(g, j, b, std::min(e - b, 64));
     if (sure) {
       set_mask(j, b, sure);
       count += std::popcount(sure);
@@ -308,7 +260,7 @@ FORCE_INLINE void take_span(int j, int b, int e) {
 FORCE_INLINE bool rect_within(int j, int64_t X0, int64_t X1, int64_t Y0, int64_t Y1) {
   uint64_t fx = std::max(magnitude(X0 - x[j]), magnitude(X1 - x[j]));
   uint64_t fy = std::max(magnitude(Y0 - y[j]), magnitude(Y1 - y[j]));
-  return hypot2<u128>(fx, fy) <= reach2[j];
+  return exact_within(fx, fy, reach2[j]);
 }
 
 // ---- the grid ----------------------------------------------------------------
@@ -320,9 +272,9 @@ static int32_t cell_of(int k) { return int32_t((yy[k] - gy) / ch * gw + (xx[k] -
 // a few odd agents (the first ones, say) cannot mislead it.
 static double typical_reach() {
   assert(n > 0);  // scenarios without agents get no grid to size
-  for (int j = 1; j <= n; ++j) sample[j - 1] = lo[j];
-  std::nth_element(sample, sample + n / 2, sample + n);
-  return std::sqrt(sample[n / 2]);
+  for (int j = 1; j <= n; ++j) median_scratch[j - 1] = band_lo[j];
+  std::nth_element(median_scratch, median_scratch + n / 2, median_scratch + n);
+  return std::sqrt(median_scratch[n / 2]);
 }
 
 // Grid shape: about kPerCell targets a cell, of about square shape, but
@@ -341,23 +293,26 @@ static void size_grid() {
   cw = (bx1 - bx0) / gw + 1, ch = (by1 - by0) / gh + 1;  // so that every cell index is in range
 }
 
-// The targets of a grid of one cell, in input order, placed and bounded in
-// one pass; the exact positions stay where they are, in xx and yy.
-[[gnu::noinline]] static void place_whole() {
-  for (int i = 0; i < m; ++i) {
-    int32_t px0 = xx[i + 1], py0 = yy[i + 1];
-    order[i] = int16_t(i + 1);
-    tx[i] = px0, ty[i] = py0;
-    bx0 = std::min<int64_t>(bx0, px0), bx1 = std::max<int64_t>(bx1, px0);
-    by0 = std::min<int64_t>(by0, py0), by1 = std::max<int64_t>(by1, py0);
-  }
+// The targets in input order, for the kernel; the exact positions stay
+// where they are, in xx and yy. Counting down, it stays a plain loop: on the
+// few targets of a scenario tested whole, vector set-up costs more than it
+// saves.
+static void place_in_input_order() {
+  for (int k = m; k > 0; --k) order[k - 1] = int16_t(k), tx[k - 1] = xx[k], ty[k - 1] = yy[k];
 }
 
-// A grid of one cell: for scenarios too small for a grid to pay, and for
-// none.
+// A call of its own, so that no targets cost no registers.
+[[gnu::noinline]] static void bound_and_place() {
+  bound_targets();
+  place_in_input_order();
+}
+
+// The grid of a scenario tested whole: one cell, in input order.
 static void whole_grid() {
-  bx0 = by0 = INT32_MAX, bx1 = by1 = INT32_MIN;
-  if (m > 0) place_whole();  // a call of its own, so that no targets cost no registers
+  if (m > 0)
+    bound_and_place();
+  else
+    empty_box();
   gw = gh = 1;
   gx = m > 0 ? bx0 : 0, gy = m > 0 ? by0 : 0;
   cw = m > 0 ? bx1 - bx0 + 1 : 1, ch = m > 0 ? by1 - by0 + 1 : 1;
@@ -425,7 +380,7 @@ struct Probe {
 };
 
 FORCE_INLINE Probe probe_of(int j) {
-  return {px[j] - double(gx), py[j] - double(gy), std::sqrt(hi[j]) * (1 + 0x1p-20) + 2};
+  return {px[j] - double(gx), py[j] - double(gy), std::sqrt(band_hi[j]) * (1 + 0x1p-20) + 2};
 }
 
 // Grid rows that the outer circle touches.
@@ -453,7 +408,7 @@ FORCE_INLINE Run cells_touched(const Probe &p, int32_t row) {
 FORCE_INLINE Run cells_inside(int j, const Probe &p, int32_t row, Run touched) {
   double low = double(row) * double(ch), top = low + double(ch - 1);
   double far = std::max(p.qy - low, top - p.qy);
-  double inner2 = lo[j] - far * far;
+  double inner2 = band_lo[j] - far * far;
   Run none = {touched.last + 1, touched.last};
   if (!(inner2 > 2.25 * double(cw) * double(cw))) return none;
   double in = std::sqrt(inner2), per_w = 1.0 / double(cw);
@@ -467,17 +422,17 @@ FORCE_INLINE Run cells_inside(int j, const Probe &p, int32_t row, Run touched) {
 
 // Marks in row j the targets of one grid row: the cells touched, with a run
 // of cells wholly inside taken without a test.
-template <class Kernel>
+template <class Isa>
 [[gnu::always_inline]] inline void mark_grid_row(int j, const Probe &p, int32_t row) {
   Run touched = cells_touched(p, row);
   if (touched.first > touched.last) return;
   Run inside = cells_inside(j, p, row, touched);
   const int32_t *start = cell + row * gw;
   if (inside.first > inside.last)
-    return mark_span<Kernel>(j, start[touched.first], start[touched.last + 1]);
-  mark_span<Kernel>(j, start[touched.first], start[inside.first]);
+    return mark_span<Isa>(j, start[touched.first], start[touched.last + 1]);
+  mark_span<Isa>(j, start[touched.first], start[inside.first]);
   take_span(j, start[inside.first], start[inside.last + 1]);
-  mark_span<Kernel>(j, start[inside.last + 1], start[touched.last + 1]);
+  mark_span<Isa>(j, start[inside.last + 1], start[touched.last + 1]);
 }
 
 // A grid row costs about as much as testing this many targets at once.
@@ -488,18 +443,18 @@ constexpr int32_t kRowCost16 = 8 * kRowCost;  // in 16-bit lanes, eight a step
 // the grid lies within the reach; else the targets of the grid rows that the
 // reach circle can touch, row by row, or as one run when those rows hold too
 // few targets for the walk to pay.
-template <class Kernel>
+template <class Isa>
 [[gnu::always_inline]] inline void mark_agent(int j) {
   if (rect_within(j, bx0, bx1, by0, by1)) return take_span(j, 0, m);
-  if (gw * gh == 1) return mark_span<Kernel>(j, 0, m);
+  if (gw * gh == 1) return mark_span<Isa>(j, 0, m);
   Probe p = probe_of(j);
   Run rows = rows_touched(p);
   if (rows.first > rows.last) return;
   int32_t b = cell[rows.first * gw], e = cell[(rows.last + 1) * gw];
   int32_t row_cost = reach16[j] >= 0 ? kRowCost16 : kRowCost;
-  if ((rows.last - rows.first + 1) * row_cost >= e - b) return mark_span<Kernel>(j, b, e);
+  if ((rows.last - rows.first + 1) * row_cost >= e - b) return mark_span<Isa>(j, b, e);
   COUNT_WORK((rows.last - rows.first + 1) * row_cost);
-  for (int32_t row = rows.first; row <= rows.last; ++row) mark_grid_row<Kernel>(j, p, row);
+  for (int32_t row = rows.first; row <= rows.last; ++row) mark_grid_row<Isa>(j, p, row);
 }
 
 // Empties row j, clearing only the bitset words it used.
@@ -523,36 +478,36 @@ FORCE_INLINE void write_word_row(int j, uint64_t word) {
 // worked out on the way and not kept. With kSpan > 0 (and m <= kSpan), the
 // kernel runs over kSpan targets, a loop of fixed length, and the word is
 // cut to m: the positions past m are an earlier scenario's.
-template <class Kernel, int kSpan>
+template <class Isa, int kSpan>
 [[gnu::always_inline]] inline void mark_whole_rows() {
   static_assert(kSpan % 4 == 0 && kSpan <= kMaxCount + 4);  // within the padding of tx and ty
   const uint64_t keep = low_bits(~uint64_t(0), m);
   const Window w = narrow_window();
   for (int j = 1; j <= n; ++j) {
-    Agent g = agent_at(w, j);
-    write_word_row(j, reached_word<Kernel>(g, j, 0, kSpan > 0 ? kSpan : m, keep, xx + 1, yy + 1));
+    AgentDoubles g = agent_at(w, j);
+    write_word_row(j, reached_word<Isa>(g, j, 0, kSpan > 0 ? kSpan : m, keep, xx + 1, yy + 1));
   }
 }
 
 // Every row of a scenario of at most kWhole targets.
-template <class Kernel>
+template <class Isa>
 [[gnu::always_inline]] inline void mark_whole() {
-  if (m <= 8) return mark_whole_rows<Kernel, 8>();
-  mark_whole_rows<Kernel, 0>();
+  if (m <= 8) return mark_whole_rows<Isa, 8>();
+  mark_whole_rows<Isa, 0>();
 }
 
 // Fills every row of a gridded scenario.
-template <class Kernel>
+template <class Isa>
 [[gnu::always_inline]] inline void mark_rows() {
   for (int j = 1; j <= n; ++j) {
     clear_row(j);
-    mark_agent<Kernel>(j);
+    mark_agent<Isa>(j);
   }
 }
 
-// The marking of each instruction set: for one cell, and for a grid, each
-// a function of its own, so that the small one keeps its values in
-// registers.
+// The marking of each instruction set: for a scenario tested whole, and for
+// a sorted grid, each a function of its own, so that the small one keeps its
+// values in registers.
 struct Marking {
   void (*whole)();
   void (*grid)();

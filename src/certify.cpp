@@ -55,18 +55,19 @@ static bool rows_hold() {
     if (order[i] < 1 || order[i] > m || numbered[order[i]]) return false;
     numbered[order[i]] = 1;
   }
+  uint64_t seen[kWords];  // targets met so far in row j
   for (int32_t j = 1; j <= n; ++j) {
     if (ca[j] < 0 || ca[j] > m) return false;
-    std::memset(cover, 0, sizeof(uint64_t) * nw);
+    std::memset(seen, 0, sizeof(uint64_t) * nw);
     bool once = true;
     int32_t count = 0;
     each_target(j, [&](int32_t k) {
-      once &= k >= 0 && k < m && !has(cover, k);
-      if (once) cover[k >> 6] |= uint64_t(1) << (k & 63), ++count;
+      once &= k >= 0 && k < m && !has(seen, k);
+      if (once) seen[k >> 6] |= uint64_t(1) << (k & 63), ++count;
     });
     if (!once || count != ca[j]) return false;
     for (int32_t i = 0; i < m; ++i)
-      if (has(cover, i) != reach_by_halves(j, order[i])) return false;
+      if (has(seen, i) != reach_by_halves(j, order[i])) return false;
   }
   return true;
 }

@@ -1,48 +1,35 @@
 // The solver: the build stage (rows of reachable targets), the assignment
 // stage (a largest assignment over the rows) and the certificate that
-// proves both, with the exact reach tests they rest on. The stages take no
-// arguments and return nothing: the tables of tables.h are their whole
-// interface.
+// proves both. The stages take no arguments and return nothing: the tables
+// of tables.h are their interface; the reach rule is in reach.h.
 #pragma once
 
 #include <cstdint>
 
-// Squared length of the vector (p, q), computed in T itself.
-template <class T>
-constexpr T hypot2(T p, T q) {
-  return p * p + q * q;
-}
-
-// Whether agent j can reach target k (input numbers): distance at most
-// |t * s[j]|, inclusive. Exact for every 32-bit coordinate, speed and budget.
-bool reach(int32_t j, int32_t k);
-
 // The distance kernels of the build stage. The build picks the fastest that
-// the processor has; tests choose each in turn. false when this processor or
-// build lacks it.
+// the processor has and keeps the choice itself, outside the tables; tests
+// choose each in turn. false when this processor or build lacks it.
 enum class Kernel { kFastest, kPlain, kSse2, kAvx2 };
 bool choose_kernel(Kernel kernel);
 
 // First step of the build stage: the targets' bounding box (bx0, bx1, by0,
-// by1) and each agent's px, py, reach2, lo and hi, from t, n, m, x, y, s, xx
-// and yy. Exposed for the benchmark's floor probe.
+// by1) and each agent's px, py, band_lo, band_hi and reach2, from t, n, m,
+// x, y, s, xx and yy. Exposed for the benchmark's floor probe.
 void set_thresholds();
 
 // Build stage. Reads t, n, m, x, y, s, xx, yy (asserts n, m <= kMaxCount).
-// Writes the grid (every scenario gets one: gw, gh, gx, gy, cw, ch, cell,
-// order, tx, ty, and ix, iy unless it is one cell, its targets in input
-// order), nw = (m + 63) / 64, and rows 1..n: ca[j] targets in bits[j]
-// between used0[j] and used1[j]; sample is its scratch. With more than kWhole
-// targets it writes the thresholds as set_thresholds does; with no more, one
-// cell and one kernel call per agent, it works them out on the way and
-// keeps them nowhere. Without agents or targets no pair can exist: the grid
-// is one cell, the rows are empty and no threshold is computed. Leaves every
-// bitset word outside a row's used range zero, as it expects it, so a row
-// is cleared at the cost of what it used; reads nothing else of an earlier
-// scenario that can reach a row (with at most 8 targets the kernel runs over
-// 8 positions and drops the bits past m). For each agent only the grid rows and cells that its
-// reach circle can touch are tested, a run of cells wholly inside is taken at once; at most n * m
-// double tests and exact tests only in the thin band where doubles cannot decide.
+// Writes the grid, nw and rows 1..n as tables.h describes them; with more
+// than kWhole targets and agents, the thresholds too, as set_thresholds
+// does, and median_scratch. Of what an earlier scenario left it reads
+// used0, used1 and the bitset words, to clear only what a row used (it
+// leaves every word outside a row's used range zero, and expects it), and
+// tx, ty, pair16 past m, whose bits it drops: the kernels run over whole
+// vectors, and over 8 positions for m <= 8.
+// Cost: for each run of up to 64 tested targets, one kernel call in 16-bit
+// lanes for an agent within 32767 of every target on both axes, else at
+// most two in double (one for an agent less than 2^26 from every target),
+// each over the run rounded up to whole vectors, or 8 for m <= 8: O(n * m)
+// lane tests, and exact tests only in the band of doubt.
 void build();
 
 // Assignment stage: a largest assignment of agents to targets, from the

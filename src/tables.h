@@ -1,7 +1,8 @@
-// The shared scenario state: every stage reads and writes these tables and
-// nothing else. All of them are static, zero at program start, and reused by
-// every scenario, so a scenario allocates nothing; each stage touches only
-// the entries that the current scenario uses.
+// The state the stages share: static tables, zero at program start and
+// reused by every scenario, so that a scenario allocates nothing. Each
+// section says which stage writes it and what its entries hold. A stage
+// touches an entry past the scenario's counts, or reads one left by an
+// earlier scenario, only where its contract in solver.h says so.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +28,11 @@ __extension__ typedef unsigned __int128 u128;
 // of cw x ch over their bounding box from (gx, gy): row by row, left to right,
 // so that a run of cells within a grid row is a run of target numbers.
 // order[i] is the input number of target i; cell[c] is the first target of
-// cell c, and cell[gw * gh] = m. Every scenario gets a grid, of one cell when
-// it has kWhole targets or fewer, or no agents.
+// cell c, and cell[gw * gh] = m. A scenario tested whole (at most kWhole
+// targets, or no agents) gets a grid of one cell in input order; a larger
+// one a sorted grid, of one cell or more.
 constexpr int kPerCell = 3;         // targets a cell, about
-constexpr int kWhole = 64;          // targets tested whole, without a grid
+constexpr int kWhole = 64;          // targets tested whole, without sorting
 constexpr int kCells = kMaxCount;   // enough: gw * gh stays below 1.5 * m / kPerCell + 1
 inline int64_t bx0, bx1, by0, by1;  // bounding box of the targets; empty when m = 0
 inline int32_t gw, gh;
@@ -39,15 +41,13 @@ inline int32_t cell[kCells + 1];
 inline int16_t order[kMaxCount];
 inline double tx[kMaxCount + 4], ty[kMaxCount + 4];  // target position; padded for the kernel
 inline int32_t ix[kMaxCount], iy[kMaxCount];         // the same, exact, for the band of doubt;
-                                                     // not for one cell: xx and yy serve
+                                                     // of a sorted grid only: else xx, yy serve
 
-// ---- per-agent reach thresholds, written by the build stage ----
-// A squared distance d computed in double is surely reachable when d <= lo[j]
-// and surely not when d > hi[j]; in between only the exact test against
-// reach2[j] decides.
-inline double px[kCap], py[kCap];  // agent position as double
-inline double lo[kCap], hi[kCap];
-inline u128 reach2[kCap];  // squared reach, exact
+// ---- per-agent values of the double test, written by the build stage ----
+inline double px[kCap], py[kCap];            // agent position as double
+inline double band_lo[kCap], band_hi[kCap];  // band of doubt on the squared distance (reach.h)
+inline u128 reach2[kCap];                    // squared reach, exact
+inline double median_scratch[kCap];          // scratch: band_lo of every agent, for its median
 // Agents within 32767 of every target on both axes are tested in 16-bit
 // lanes: positions relative to the box's corner, x in the low half and y in
 // the high half of a 32-bit word (wrapped: the differences alone must fit),
@@ -55,7 +55,6 @@ inline u128 reach2[kCap];  // squared reach, exact
 inline int32_t pair16[kMaxCount + 8];  // grid positions of the targets; padded for the kernel
 inline int32_t near16[kCap];           // agent position, or
 inline int32_t reach16[kCap];          // the squared reach; -1 when the agent is not so near
-inline double sample[kCap];            // scratch: reaches, for sizing the grid
 
 // ---- candidate rows, written by the build stage ----
 // Row j holds the ca[j] targets that agent j can reach, as a bitset of nw

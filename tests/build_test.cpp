@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 
+#include "reach.h"
 #include "reference.h"
 #include "scenario.h"
 #include "solver.h"
