@@ -463,22 +463,28 @@ static bool seat_by_word(int32_t j) {
 }
 
 // Each agent takes the first free target of its row, without a branch, as
-// most small scenarios are settled by it; those left free with a candidate
-// wait in `waiting`, in order.
-static int32_t seat_words_greedily() {
+// most small scenarios are settled by it.
+static void seat_words_greedily() {
   uint64_t taken = 0;
-  int32_t waits = 0;
   for (int32_t j = 1; j <= n; ++j) {
     word_row[j] = row_word(j);
     uint64_t open = word_row[j] & ~taken, first = open & (0 - open);
-    // 63 when there is none (the top bit keeps it branch-free): to[63] is kept.
+    // 63 when there is none (the top bit keeps it branch-free): to[63] is
+    // then written with what it holds.
     int32_t k = std::countr_zero(first | uint64_t(1) << 63);
     taken |= first;
     seat[j] = first ? k : -1;
     to[k] = first ? j : to[k];
     res += first != 0;
+  }
+}
+
+// Lists in `waiting`, in order, the agents left free with a candidate.
+static int32_t list_waiting() {
+  int32_t waits = 0;
+  for (int32_t j = 1; j <= n; ++j) {
     waiting[waits] = j;
-    waits += (first == 0) & (word_row[j] != 0);
+    waits += (seat[j] < 0) & (word_row[j] != 0);
   }
   return waits;
 }
@@ -486,11 +492,10 @@ static int32_t seat_words_greedily() {
 [[gnu::noinline]] static void assign_by_words() {
   static_assert(kWhole <= kMaxCount);
   res = 0;
-  // Blocks of 8 of fixed length, a few stores each, stay within to as m <= 64;
-  // to[63] takes the seatings of no target, so it is set too.
+  // Blocks of 8 of fixed length, a few stores each, stay within to as m <= 64.
   for (int32_t k = 0; k < m; k += 8) std::memset(to + k, 0, 8 * sizeof(int32_t));
-  to[63] = 0;
-  int32_t waits = seat_words_greedily();
+  seat_words_greedily();
+  int32_t waits = res < n && res < m ? list_waiting() : 0;
   word_tried = 0;
   for (int32_t q = 0; q < waits && res < m; ++q)
     if (word_row[waiting[q]] & ~word_tried && seat_by_word(waiting[q])) ++res, word_tried = 0;

@@ -114,7 +114,7 @@ MUTANTS = [
     ("one-word seating stops a seat early", "src/assign.cpp",
      "q < waits && res < m;", "q < waits && res + 1 < m;"),
     ("one-word seating forgets who waits", "src/assign.cpp",
-     "waits += (first == 0) & (word_row[j] != 0);", "waits += 0;"),
+     "waits += (seat[j] < 0) & (word_row[j] != 0);", "waits += 0;"),
     ("one-word seating gives a taken target", "src/assign.cpp",
      "open = word_row[j] & ~taken,", "open = word_row[j],"),
     # The reader: each fast path must read exactly what the slow one would.
