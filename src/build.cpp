@@ -266,7 +266,16 @@ FORCE_INLINE bool rect_within(int j, int64_t X0, int64_t X1, int64_t Y0, int64_t
 // ---- the grid ----------------------------------------------------------------
 
 // Cell of target k (input number).
-static int32_t cell_of(int k) { return int32_t((yy[k] - gy) / ch * gw + (xx[k] - gx) / cw); }
+// Offsets and sides are below 2^33, and floor(a / b) of such integers is
+// exact in double: a non-integer quotient lies at least 1 / b from an integer,
+// and the rounding moves it by less, as a < 2^53. A division in double costs
+// less than one of 64-bit integers.
+static int32_t cell_of(int k) {
+  double row = std::floor(double(yy[k] - gy) / double(ch));
+  double col = std::floor(double(xx[k] - gx) / double(cw));
+  return int32_t(std::clamp(row, 0.0, double(gh - 1))) * gw +
+         int32_t(std::clamp(col, 0.0, double(gw - 1)));
+}
 
 // Median reach over all agents: cells sized from it suit most of them, and
 // a few odd agents (the first ones, say) cannot mislead it.
@@ -334,9 +343,9 @@ static void sort_targets() {
   int32_t ncells = gw * gh;
   assert(ncells <= kCells);
   std::memset(cell, 0, sizeof(int32_t) * (ncells + 1));
-  for (int k = 1; k <= m; ++k) ++cell[cell_of(k) + 1];
+  for (int k = 1; k <= m; ++k) target_cell[k] = cell_of(k), ++cell[target_cell[k] + 1];
   for (int c = 0; c < ncells; ++c) cell[c + 1] += cell[c];
-  for (int k = 1; k <= m; ++k) order[cell[cell_of(k)]++] = int16_t(k);
+  for (int k = 1; k <= m; ++k) order[cell[target_cell[k]]++] = int16_t(k);
   for (int c = ncells; c > 0; --c) cell[c] = cell[c - 1];  // back to the starts
   cell[0] = 0;
   for (int c = 0; c < ncells; ++c) sort_cell(cell[c], cell[c + 1]);

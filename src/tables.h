@@ -39,6 +39,7 @@ inline int32_t gw, gh;
 inline int64_t gx, gy, cw, ch;
 inline int32_t cell[kCells + 1];
 inline int16_t order[kMaxCount];
+inline int32_t target_cell[kCap];  // scratch: the cell of each target (input number)
 inline double tx[kMaxCount + 4], ty[kMaxCount + 4];  // target position; padded for the kernel
 inline int32_t ix[kMaxCount], iy[kMaxCount];         // the same, exact, for the band of doubt;
                                                      // of a sorted grid only: else xx, yy serve
