@@ -300,6 +300,7 @@ static void size_grid() {
   gw = int32_t(std::clamp(std::round(cells / rows), 1.0, std::min(cells, wide)));
   gx = bx0, gy = by0;
   cw = (bx1 - bx0) / gw + 1, ch = (by1 - by0) / gh + 1;  // so that every cell index is in range
+  per_cw = 1.0 / double(cw), per_ch = 1.0 / double(ch);
 }
 
 // The targets in input order, for the kernel; the exact positions stay
@@ -394,7 +395,7 @@ FORCE_INLINE Probe probe_of(int j) {
 
 // Grid rows that the outer circle touches.
 FORCE_INLINE Run rows_touched(const Probe &p) {
-  double per_h = 1.0 / double(ch);
+  double per_h = per_ch;
   int32_t r0 = index_at(p.qy - p.outer, per_h, gh), r1 = index_at(p.qy + p.outer, per_h, gh);
   return {std::max(r0, 0), std::min(r1, gh - 1)};
 }
@@ -405,7 +406,7 @@ FORCE_INLINE Run cells_touched(const Probe &p, int32_t row) {
   double low = double(row) * double(ch), top = low + double(ch - 1);
   double near = std::max(std::max(low - p.qy, p.qy - top), 0.0);
   double half = std::sqrt(std::max(p.outer * p.outer - near * near, 0.0)) + p.outer * 0x1p-20 + 2;
-  double per_w = 1.0 / double(cw);
+  double per_w = per_cw;
   int32_t c0 = index_at(p.qx - half, per_w, gw), c1 = index_at(p.qx + half, per_w, gw);
   return {std::max(c0, 0), std::min(c1, gw - 1)};
 }
@@ -420,7 +421,7 @@ FORCE_INLINE Run cells_inside(int j, const Probe &p, int32_t row, Run touched) {
   double inner2 = band_lo[j] - far * far;
   Run none = {touched.last + 1, touched.last};
   if (!(inner2 > 2.25 * double(cw) * double(cw))) return none;
-  double in = std::sqrt(inner2), per_w = 1.0 / double(cw);
+  double in = std::sqrt(inner2), per_w = per_cw;
   Run inside = {std::max(touched.first, index_at(p.qx - in, per_w, gw) + 1),
                 std::min(touched.last, index_at(p.qx + in, per_w, gw) - 1)};
   if (inside.first > inside.last) return none;

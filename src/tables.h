@@ -37,6 +37,7 @@ constexpr int kCells = kMaxCount;   // enough: gw * gh stays below 1.5 * m / kPe
 inline int64_t bx0, bx1, by0, by1;  // bounding box of the targets; empty when m = 0
 inline int32_t gw, gh;
 inline int64_t gx, gy, cw, ch;
+inline double per_cw, per_ch;  // 1 / cw and 1 / ch, for the cell indices of the probes
 inline int32_t cell[kCells + 1];
 inline int16_t order[kMaxCount];
 inline int32_t target_cell[kCap];  // scratch: the cell of each target (input number)
