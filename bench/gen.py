@@ -260,14 +260,16 @@ def pythagorean(rng, size):
 
 
 def clusters_dense(rng, size):
-    # Four tight clusters of targets and agents, each agent reaching a few
-    # hundred of its cluster; one agent in twenty far from every target.
-    centres = uniform(rng, 4)
+    # Four tight clusters of targets and agents in a box of 20,000, each
+    # agent reaching a few hundred of its cluster; one agent in twenty far
+    # from every target, one in a hundred reaching every target.
+    centres = [(rng.randrange(4000, 16000), rng.randrange(4000, 16000)) for _ in range(4)]
     def around():
         cx, cy = rng.choice(centres)
-        return round(rng.gauss(cx, 2000)), round(rng.gauss(cy, 2000))
-    far = size // 20
-    agents = [around() + (rng.randint(1000, 3000),) for _ in range(size - far)]
+        return round(rng.gauss(cx, 1500)), round(rng.gauss(cy, 1500))
+    far, long = size // 20, size // 100
+    agents = [around() + (rng.randint(600, 1800),) for _ in range(size - far - long)]
+    agents += [around() + (rng.randint(50000, 100000),) for _ in range(long)]
     agents += [(rng.randrange(50 * SIDE, 60 * SIDE), rng.randrange(SIDE), 2000) for _ in range(far)]
     rng.shuffle(agents)
     return 1, agents, [around() for _ in range(size)]
@@ -309,14 +311,22 @@ def circle_points(factors):
 _band_points = []
 
 
+# The eight lattice points at squared distance r^2 + 1, beside the axes.
+BEYOND = [(sx * BAND_RADIUS, sy) for sx in (-1, 1) for sy in (-1, 1)] + \
+    [(sy, sx * BAND_RADIUS) for sx in (-1, 1) for sy in (-1, 1)]
+
+
 def band(rng, size):
-    # Agents at one point, every target exactly on their reach circle: each
-    # pair falls in the double's band of doubt and only the exact test decides.
+    # Agents at one point, every target exactly on their reach circle but for
+    # eight just beyond it: each pair falls in the double's band of doubt and
+    # only the exact test decides.
     if not _band_points:
         _band_points.extend(circle_points(BAND_FACTORS))
     cx, cy = -123456789, 98765432
-    targets = [(cx + px, cy + py) for px, py in rng.sample(_band_points, min(size, len(_band_points)))]
-    return 1, [(cx, cy, BAND_RADIUS) for _ in range(size)], targets
+    count = min(size, len(_band_points))
+    points = rng.sample(_band_points, count)[:max(0, count - 8)] + BEYOND[:min(8, count)]
+    rng.shuffle(points)
+    return 1, [(cx, cy, BAND_RADIUS) for _ in range(size)], [(cx + px, cy + py) for px, py in points]
 
 
 def tiny(rng, size):
