@@ -201,17 +201,20 @@ def centred_agent(k, half, m):
     return run_agent(max(1, k - half), min(m, k + half))
 
 
-def twins(rng, size):
+def twins_kind(block):
     # Two identical agents on every other target k of the line, each reaching
-    # the run of 187 targets that ends at k (at least 187); agents shuffled.
-    length = min(187, size)
-    agents = []
-    for k in range(1, size + 1, 2):
-        end = max(k, length)
-        agents += [run_agent(end - length + 1, end)] * 2
-    agents = agents[:size]
-    rng.shuffle(agents)
-    return 1, agents, line_targets(size)
+    # the run of 187 targets that ends at k (at least 187); agents shuffled in
+    # blocks of `block` (0: fully).
+    def make(rng, size):
+        length = min(187, size)
+        agents = []
+        for k in range(1, size + 1, 2):
+            end = max(k, length)
+            agents += [run_agent(end - length + 1, end)] * 2
+        agents = agents[:size]
+        shuffle_blocks(rng, agents, block)
+        return 1, agents, line_targets(size)
+    return make
 
 
 def centred_kind(halves):
@@ -351,7 +354,8 @@ KINDS = {
     "runs": runs_kind(list_cap, lambda L: 5 * L // 6),
     "runs_half": runs_kind(lambda m: list_cap(m) // 2, lambda L: 0),
     "runs_bitset": runs_kind(lambda m: list_cap(m) + 1, lambda L: 5 * L // 6),
-    "stair_surplus": stair_surplus, "twins": twins,
+    "stair_surplus": stair_surplus, "twins": twins_kind(0),
+    "twins_blocks": twins_kind(SHUFFLE_RUN),  # found by search.py
     "centred": centred_kind([93]), "centred_bitset": centred_kind([95]),
     "centred_two": centred_kind([93, 40]), "lattice": lattice, "pythagorean": pythagorean,
     "clusters_dense": clusters_dense, "small": small,
@@ -360,7 +364,7 @@ for _kind in ("runs", "runs_half", "runs_bitset"):
     KINDS[_kind + "_mirror"] = mirrored(KINDS[_kind])
 # The heavy structured kinds: a batch of 5 largest scenarios is enough.
 HEAVY = ["runs", "runs_half", "runs_bitset", "runs_mirror", "runs_half_mirror",
-         "runs_bitset_mirror", "stair_surplus", "twins", "centred", "centred_bitset",
+         "runs_bitset_mirror", "stair_surplus", "twins", "twins_blocks", "centred", "centred_bitset",
          "centred_two", "lattice", "pythagorean", "clusters_dense"]
 DEFAULT_COUNT = {"tiny": 200_000, "tiny_padded": 200_000, "empty": 2_000_000, "small": 20_000,
                  **{k: 5 for k in HEAVY}}

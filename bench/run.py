@@ -34,8 +34,8 @@ KINDS = ["random", "sparse", "dense", "clusters", "boundary", "complete", "surpl
          "chain", "wide", "tiny", "equal_rows", "equal_rows_bitset", "equal_rows_half",
          "misleading_sample", "band", "empty", "tiny_padded", "runs", "runs_half", "runs_bitset",
          "runs_mirror", "runs_half_mirror", "runs_bitset_mirror", "stair_surplus", "twins",
-         "centred", "centred_bitset", "centred_two", "lattice", "pythagorean", "clusters_dense",
-         "small"]
+         "twins_blocks", "centred", "centred_bitset", "centred_two", "lattice", "pythagorean",
+         "clusters_dense", "small"]
 CHART_KINDS = ["random", "sparse", "dense", "clusters", "boundary", "complete", "surplus",
                "nested", "chain", "wide", "equal_rows"]
 SIZES = [100, 200, 400, 800, 1600, 3009]
