@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Benchmark: reachmatch against the floor probe, the read-and-write probe
-and the scipy peer on every workload kind; prints a table and writes
-bench/out/results.csv, bench/out/table.md and the scaling chart
+"""Benchmark: reachmatch against the floor probe, the read-and-write probe,
+the scipy peer and the igraph peer on every workload kind; prints a table and
+writes bench/out/results.csv, bench/out/table.md and the scaling chart
 bench/out/scaling.png (bench/results/ only with --update-results).
 
     python3 bench/run.py [--quick] [--only KIND...] [--runs N] [--update-results]
+    python3 bench/run.py --check-floor [--only KIND...]
 
 Builds its own release tree, build/bench, with -DREACHMATCH_BENCH=ON. Needs
-Debian's python3-numpy, python3-scipy and python3-matplotlib, and GNU time.
+GNU time; the scipy peer needs Debian's python3-numpy and python3-scipy, the
+chart python3-matplotlib, the igraph peer libigraph-dev and pkg-config (left
+out, with a note, where it is missing). --quick runs no peer and no chart and
+needs only GNU time. --check-floor checks the floor probe's pair counts, with
+its own kernels and with the plain ones, against the igraph peer's exact test.
 """
 import argparse
 import csv
@@ -27,26 +32,33 @@ OUT = os.path.join(HERE, "out")
 RESULTS = os.path.join(HERE, "results")
 KINDS = ["random", "sparse", "dense", "clusters", "boundary", "complete", "surplus", "nested",
          "chain", "wide", "tiny", "equal_rows", "equal_rows_bitset", "equal_rows_half",
-         "misleading_sample", "band", "empty", "tiny_padded"]
+         "misleading_sample", "band", "empty", "tiny_padded", "runs", "runs_half", "runs_bitset",
+         "runs_mirror", "runs_half_mirror", "runs_bitset_mirror", "stair_surplus", "twins",
+         "twins_blocks", "centred", "centred_bitset", "centred_two", "lattice", "pythagorean",
+         "clusters_dense", "small"]
 CHART_KINDS = ["random", "sparse", "dense", "clusters", "boundary", "complete", "surplus",
                "nested", "chain", "wide", "equal_rows"]
 SIZES = [100, 200, 400, 800, 1600, 3009]
-PEER_BUDGET = 60.0  # seconds; the scipy peer is left out where it takes longer
+PEER_BUDGET = 60.0  # seconds; a peer is left out where it takes longer
 # Rough seconds of one round of the three programs on a kind, and of the peer.
-ROUND_S = {"empty": 0.6, "tiny_padded": 0.6, "tiny": 0.5, "band": 3.0}
-PEER_S = {"band": PEER_BUDGET, "empty": 8, "tiny": 25, "tiny_padded": 30}
-MODULES = {"numpy": "python3-numpy", "scipy": "python3-scipy", "matplotlib": "python3-matplotlib"}
+ROUND_S = {"empty": 0.6, "tiny_padded": 0.6, "tiny": 0.5, "band": 3.0, "small": 1.5, "runs": 0.6}
+PEER_S = {"band": 2 * PEER_BUDGET, "empty": 8, "tiny": 25, "tiny_padded": 30, "small": 60,
+          "dense": 20, "complete": 30}
+PEER_MODULES = {"numpy": "python3-numpy", "scipy": "python3-scipy"}
+CHART_MODULES = {"matplotlib": "python3-matplotlib"}
 SYSTEM_PYTHON = "/usr/bin/python3"
 GNU_TIME = "/usr/bin/time"
 
 
-def missing_modules(python):
-    """Debian packages of the modules that `python` cannot import."""
+def missing_modules(python, modules):
+    """Debian packages of the `modules` that `python` cannot import."""
+    if not modules:
+        return []
     if python == sys.executable:
-        return [pkg for mod, pkg in MODULES.items() if importlib.util.find_spec(mod) is None]
+        return [pkg for mod, pkg in modules.items() if importlib.util.find_spec(mod) is None]
     probe = "import importlib.util as u, sys; print(' '.join(m for m in sys.argv[1:] if u.find_spec(m) is None))"
-    res = subprocess.run([python, "-c", probe, *MODULES], capture_output=True, text=True)
-    return [MODULES[mod] for mod in res.stdout.split()] if res.returncode == 0 else list(MODULES.values())
+    res = subprocess.run([python, "-c", probe, *modules], capture_output=True, text=True)
+    return [modules[mod] for mod in res.stdout.split()] if res.returncode == 0 else list(modules.values())
 
 
 def gnu_time_present():
@@ -56,14 +68,15 @@ def gnu_time_present():
     return "GNU" in res.stdout + res.stderr
 
 
-def check_packages():
-    """Runs on with the Debian packages it needs, or says which are missing.
-    Debian's modules install for the system Python: run under it when the
-    Python that started this one lacks them."""
-    missing = missing_modules(sys.executable)
+def check_packages(modules):
+    """Runs on with the Debian packages it needs, or says which are missing:
+    GNU time always, and the Python `modules` of the peer and the chart when
+    they run. Debian's modules install for the system Python: run under it
+    when the Python that started this one lacks them."""
+    missing = missing_modules(sys.executable, modules)
     if missing and os.access(SYSTEM_PYTHON, os.X_OK) \
             and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON):
-        missing = missing_modules(SYSTEM_PYTHON)
+        missing = missing_modules(SYSTEM_PYTHON, modules)
         if not missing:
             os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__), *sys.argv[1:]])
     if not gnu_time_present():
@@ -73,12 +86,26 @@ def check_packages():
                  f"(apt-get install -y {' '.join(missing)})")
 
 
-def build():
+def igraph_configured():
+    """Whether the build tree found igraph, and so has the igraph peer."""
+    try:
+        with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+            return any(line.startswith("IGRAPH_FOUND:INTERNAL=1") for line in f)
+    except OSError:
+        return False
+
+
+def build(targets=("reachmatch", "floor", "rw_probe")):
+    """Builds `targets`, and the igraph peer where igraph is found; whether
+    it has the igraph peer."""
     subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
                     "-DREACHMATCH_BENCH=ON", "-DBUILD_TESTING=OFF"],
                    check=True, stdout=subprocess.DEVNULL)
+    with_igraph = igraph_configured()
     subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 2), "--target",
-                    "reachmatch", "floor", "rw_probe"], check=True, stdout=subprocess.DEVNULL)
+                    *targets, *(["igraph_peer"] if with_igraph else [])],
+                   check=True, stdout=subprocess.DEVNULL)
+    return with_igraph
 
 
 def programs():
@@ -87,6 +114,7 @@ def programs():
         "floor": [os.path.join(BUILD, "bench", "floor")],
         "rw_probe": [os.path.join(BUILD, "bench", "rw_probe")],
         "scipy": [sys.executable, os.path.join(HERE, "scipy_peer.py")],
+        "igraph": [os.path.join(BUILD, "bench", "igraph_peer")],
     }
 
 
@@ -151,12 +179,20 @@ def side_by_side(cmds, path, runs, capture=True):
     return {name: statistics.median(v) for name, v in times.items()}, outputs
 
 
-def measure(kind, prog, runs, with_peer):
+def peer_seconds(name, prog, path, expected):
+    """Wall seconds of one run of peer `name`, None past the budget; its
+    output must match reachmatch's."""
+    got = run(prog[name], path, timeout=PEER_BUDGET)
+    if got is not None and got[1] != expected:
+        sys.exit(f"run.py: reachmatch and the {name} peer disagree on {path}")
+    return got[0] if got else None
+
+
+def measure(kind, prog, runs, peers):
     path = workload(kind)
     med, outs = side_by_side({k: prog[k] for k in ("reachmatch", "floor", "rw_probe")}, path, runs)
-    peer = run(prog["scipy"], path, timeout=PEER_BUDGET) if with_peer else None
-    if peer is not None and peer[1] != outs["reachmatch"]:
-        sys.exit(f"run.py: reachmatch and the scipy peer disagree on {kind}")
+    peer = {name: peer_seconds(name, prog, path, outs["reachmatch"]) if name in peers else None
+            for name in ("scipy", "igraph")}
     return {
         "workload": kind,
         "reachmatch_s": med["reachmatch"],
@@ -164,15 +200,34 @@ def measure(kind, prog, runs, with_peer):
         "ratio_floor": med["reachmatch"] / med["floor"],
         "rw_probe_s": med["rw_probe"],
         "ratio_rw_probe": med["reachmatch"] / med["rw_probe"],
-        "scipy_s": peer[0] if peer else None,
+        "scipy_s": peer["scipy"],
+        "igraph_s": peer["igraph"],
+        "igraph_ratio": peer["igraph"] / med["reachmatch"] if peer["igraph"] else None,
         "peak_mib": peak_mib(prog["reachmatch"], path),
     }
+
+
+def check_floor(kinds):
+    """The floor probe's pair counts, with its own kernels and with the plain
+    ones, against the igraph peer's exact test; exits on the first mismatch."""
+    if not build(("floor",)):
+        sys.exit("run.py: --check-floor needs the igraph peer (apt-get install -y libigraph-dev pkg-config)")
+    prog = programs()
+    for kind in kinds:
+        path = workload(kind)
+        expected = run(prog["igraph"] + ["--pairs"], path)[1]
+        for variant in ([], ["--plain"]):
+            if run(prog["floor"] + variant, path)[1] != expected:
+                sys.exit(f"run.py: the floor probe{''.join(' ' + v for v in variant)} "
+                         f"miscounts the pairs of {kind}")
+        print(f"{kind}: floor pair counts exact", flush=True)
 
 
 COLUMNS = [("workload", "workload", "{}"), ("reachmatch_s", "reachmatch s", "{:.4f}"),
            ("floor_s", "floor s", "{:.4f}"), ("ratio_floor", "÷ floor", "{:.2f}"),
            ("rw_probe_s", "rw_probe s", "{:.4f}"), ("ratio_rw_probe", "÷ rw_probe", "{:.2f}"),
-           ("scipy_s", "scipy s", "{:.2f}"), ("peak_mib", "peak MiB", "{:.1f}")]
+           ("scipy_s", "scipy s", "{:.2f}"), ("igraph_s", "igraph s", "{:.2f}"),
+           ("igraph_ratio", "igraph ÷", "{:.0f}"), ("peak_mib", "peak MiB", "{:.1f}")]
 
 
 def cell(row, key, layout):
@@ -236,10 +291,9 @@ def chart(prog, kinds, runs):
     fig.savefig(os.path.join(OUT, "scaling.png"), dpi=110)
 
 
-def estimate(kinds, runs, with_peer, with_chart):
+def estimate(kinds, runs, peers, with_chart):
     """Rough seconds of the whole run, workloads already generated or not."""
-    seconds = sum(ROUND_S.get(k, 0.4) * runs + (PEER_S.get(k, 5) if with_peer else 0)
-                  for k in kinds)
+    seconds = sum(ROUND_S.get(k, 0.4) * runs + len(peers) * PEER_S.get(k, 5) for k in kinds)
     seconds += sum(3 for k in kinds if not os.path.exists(os.path.join(OUT, f"{k}-3009.txt")))
     if with_chart:
         seconds += len(kinds) * len(SIZES) * runs * 0.15
@@ -249,35 +303,43 @@ def estimate(kinds, runs, with_peer, with_chart):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--quick", action="store_true",
-                    help="one run of each program, no scipy peer, no chart")
+                    help="one run of each program, no peer, no chart")
     ap.add_argument("--only", nargs="+", choices=KINDS, metavar="KIND",
                     help="these workload kinds only: " + " ".join(KINDS))
     ap.add_argument("--runs", type=int, help="runs of each program a workload (default 5)")
     ap.add_argument("--update-results", action="store_true",
                     help="copy the results into the committed bench/results/")
+    ap.add_argument("--check-floor", action="store_true",
+                    help="check the floor probe's pair counts against the igraph peer, and stop")
     args = ap.parse_args()
-    check_packages()
-    runs = args.runs or (1 if args.quick else 5)
     kinds = args.only or KINDS
+    os.makedirs(OUT, exist_ok=True)
+    if args.check_floor:
+        check_floor(kinds)
+        return
+    runs = args.runs or (1 if args.quick else 5)
     with_peer = with_chart = not args.quick
-    chart_kinds = [k for k in CHART_KINDS if k in kinds]
-    minutes = estimate(kinds, runs, with_peer, with_chart and bool(chart_kinds)) / 60
+    chart_kinds = [k for k in CHART_KINDS if k in kinds] if with_chart else []
+    check_packages({**(PEER_MODULES if with_peer else {}), **(CHART_MODULES if chart_kinds else {})})
+    with_igraph = build()
+    peers = ["scipy", "igraph"] if with_peer and with_igraph else ["scipy"] if with_peer else []
+    if with_peer and not with_igraph:
+        print("run.py: no igraph peer (apt-get install -y libigraph-dev pkg-config)", flush=True)
+    minutes = estimate(kinds, runs, peers, bool(chart_kinds)) / 60
     print(f"run.py: {len(kinds)} workloads, {runs} runs each; about "
           f"{max(1, round(minutes))} minute{'s' if round(minutes) > 1 else ''}", flush=True)
-    os.makedirs(OUT, exist_ok=True)
-    build()
     prog = programs()
 
     rows = []
     for kind in kinds:
-        rows.append(measure(kind, prog, runs, with_peer))
+        rows.append(measure(kind, prog, runs, peers))
         print_row(rows[-1], first=len(rows) == 1)
     write_results(OUT, rows)
     print(f"\nmachine: {machine()}")
-    if with_chart and chart_kinds:
+    if chart_kinds:
         chart(prog, chart_kinds, runs)
     if args.update_results:
-        update_results(rows, chart_made=with_chart and bool(chart_kinds))
+        update_results(rows, chart_made=bool(chart_kinds))
     else:
         print(f"results: {os.path.relpath(OUT, ROOT)}/ (bench/results/ with --update-results)")
 
