@@ -332,8 +332,12 @@ static void whole_grid() {
 // Sorts grid positions [b, e) of one cell by x: O(k log k) for k targets,
 // however many share a cell.
 static void sort_cell(int b, int e) {
-  if (e - b < 2) return;
-  std::sort(order + b, order + e, [](int16_t p, int16_t q) { return xx[p] < xx[q]; });
+  if (e - b > 16) {
+    std::sort(order + b, order + e, [](int16_t p, int16_t q) { return xx[p] < xx[q]; });
+    return;
+  }
+  for (int i = b + 1; i < e; ++i)
+    for (int k = i; k > b && xx[order[k - 1]] > xx[order[k]]; --k) std::swap(order[k - 1], order[k]);
 }
 
 // Sorts the targets by cell, cell rows bottom up and cells left to right
