@@ -329,21 +329,20 @@ static void whole_grid() {
   cell[0] = 0, cell[1] = m;
 }
 
-// Sorts grid positions [b, e) of one cell by x: O(k log k) for k targets,
-// however many share a cell.
+// Sorts grid positions [b, e) of one cell by x, when it holds a few
+// targets, as cells along a line do: O(1) a target. A crowded cell, of a
+// cluster, keeps the input order, at no cost.
 static void sort_cell(int b, int e) {
-  if (e - b > 16) {
-    std::sort(order + b, order + e, [](int16_t p, int16_t q) { return xx[p] < xx[q]; });
-    return;
-  }
+  if (e - b > 8) return;
   for (int i = b + 1; i < e; ++i)
-    for (int k = i; k > b && xx[order[k - 1]] > xx[order[k]]; --k) std::swap(order[k - 1], order[k]);
+    for (int k = i; k > b && xx[order[k - 1]] > xx[order[k]]; --k)
+      std::swap(order[k - 1], order[k]);
 }
 
 // Sorts the targets by cell, cell rows bottom up and cells left to right
 // within a row, so that any run of cells within one row is one run of grid
-// positions; and by x within a cell, so that the targets of a grid row, and
-// a reach along it, are runs of positions too.
+// positions; and by x within a cell of a few, so that the targets of a grid
+// row along a line, and a reach along it, are runs of positions too.
 static void sort_targets() {
   int32_t ncells = gw * gh;
   assert(ncells <= kCells);
