@@ -11,7 +11,8 @@ every pair costs (--measure work, the default: deterministic, so a seed gives
 the same search), or reachmatch's wall time over the floor probe's on the
 same batch (--measure time). Every point tried goes to bench/out/search.csv;
 the worst few are printed, and with --confirm the K worst are timed against
-the floor probe, on batches of 5 scenarios, median of 5 runs.
+the floor probe, on batches of 5 scenarios, median of 5 runs, beside their
+work ratio. Scratch files go to bench/out/search/, removed at the end.
 """
 import argparse
 import csv
@@ -210,13 +211,13 @@ def climb(args):
 
 def confirm(found, count):
     """Times the worst `count` findings against the floor probe on batches of
-    5 scenarios, median of 5 runs: (family, params, cost, time ratio)."""
+    5 scenarios, median of 5 runs: (family, params, work ratio, time ratio),
+    the counter's figure and the clock's side by side."""
     rows = []
-    for (family, text), c in found[:count]:
-        p = parse(text)
+    for (family, text), _ in found[:count]:
         path = os.path.join(SCRATCH, "confirm.txt")
-        write_batch(family, p, 5, path)
-        rows.append((family, text, c, time_ratio(path, 5)))
+        write_batch(family, parse(text), 5, path)
+        rows.append((family, text, work_ratio(path), time_ratio(path, 5)))
     return rows
 
 
@@ -255,8 +256,8 @@ def main():
               f"{args.measure} over the floor; the worst:")
         for (family, text), c in found[:args.top]:
             print(f"{c:8.2f}  {family}  {text}")
-        for family, text, c, ratio in confirm(found, args.confirm):
-            print(f"confirmed: {family} {text}: {args.measure} {c:.2f}, time {ratio:.2f} x floor")
+        for family, text, work, ratio in confirm(found, args.confirm):
+            print(f"confirmed: {family} {text}: work {work:.2f}, time {ratio:.2f} x floor")
     finally:
         shutil.rmtree(SCRATCH, ignore_errors=True)
 
