@@ -1,6 +1,17 @@
 // The assignment stage: from the candidate rows alone, a largest assignment
 // of agents to targets. A seating first, then augmenting paths: detour passes
 // while they pay, and layered phases of shortest paths that bound the work.
+//
+// Cost, for V = n + m agents and targets and W words used by all rows
+// (W <= n * ceil(m / 64)): the seating is O(V + W); each detour pass and
+// each phase is O(V + W), as a walk of a row costs its used words plus the
+// targets it meets in the set it walks, and each target leaves that set
+// when met, once a pass or phase. There are at most sqrt(V) + 1 passes and
+// O(sqrt(V)) phases, so O(sqrt(V) * (V + W)) in all: never more than
+// O(E * sqrt(V)) for E pairs, and a 64th of it on dense rows.
+//
+// With at most 64 targets every row is one word and the plain method is
+// cheapest (see the end of the file).
 #include <algorithm>
 #include <bit>
 #include <cassert>
