@@ -6,19 +6,22 @@
 // from the first larger one on, every scenario goes into a chunk file for a
 // job. Holds one scenario at a time and at most `limit` chunks on disk.
 //
-//   reachmatch-frame DIR LIMIT CHUNK
+//   reachmatch-frame DIR SLOTS CHUNK
 //
-// DIR holds the fifos `head` (counts solved here, one a line, for the
-// renumberer) and `acks` (a byte from the renumberer for each chunk it has
-// used), the chunk files, named by the number of their first scenario, and
+// DIR (made here or by the renumberer, whichever starts first) holds the
+// fifos `head` (counts solved here, one a line, for the renumberer) and
+// `acks` (a byte from the renumberer for each chunk it has used), the chunk
+// files, named by the number of their first scenario, `fault`, the message
+// of a fault, for the renumberer to write after the blocks before it, and
 // `total`, the number of scenarios handed on, written last. Each chunk goes
-// to standard output as "FIRST COUNT" once its file is whole. CHUNK is the
-// number of scenarios a chunk, or 0 for chunks sized by their work, after
-// the small scenarios of the start. Faults go to standard error. Exit
-// status: 0, 1 after a fault (reported), 3 when the renumberer or the job
-// runner has gone (nothing to report: they have said why).
+// to standard output as "FIRST COUNT" once its file is whole. SLOTS is the
+// number of job slots, 0 for the cores available here; CHUNK the number of
+// scenarios a chunk, or 0 for chunks sized by their work, after the small
+// scenarios of the start. Exit status: 0, 1 after a fault, 3 when the
+// renumberer or the job runner has gone.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,22 +32,28 @@
 #include <cstring>
 
 #include "console.h"
+#include "meet.h"
 #include "solver.h"
 #include "tables.h"
 
 // A scenario of at most this many agent-target pairs costs less to solve
 // than to write out and read again.
 constexpr int64_t kSmallPairs = 1024;
-// Work a chunk sized by work holds, in pairs, about 40 ms of solving on a
-// current core; a number read and written costs about as much as 16 pairs,
-// and a scenario as 64 more. Dispatching a job costs a few milliseconds.
+// Work the first chunks sized by work hold, in pairs: about 40 ms of solving
+// on a current core; a number read and written costs about as much as 16
+// pairs, and a scenario as 64 more. Each job costs parallel about 10 ms, one
+// job after another, so chunks double in size after every round of one chunk
+// a job slot: a batch of any length takes few rounds, and the last round
+// still keeps every slot busy. Their size on disk bounds them too.
 constexpr int64_t kChunkWork = int64_t(150) << 20;
-constexpr int64_t kChunkBytes = int64_t(8) << 20;  // so the chunks on disk stay bounded
+constexpr int kDoublings = 6;
+constexpr int64_t kChunkBytes = int64_t(16) << 20;
 
 static const char *dir;
+static int64_t slots;        // job slots
 static int64_t limit;        // chunks announced and not yet acknowledged, at most
 static int64_t fixed_count;  // scenarios a chunk, 0: by work
-static int head_fd, ack_fd;
+static int head_fd, ack_fd, fault_fd;
 static int64_t announced, acknowledged;
 static int64_t handed;  // scenarios solved here or in announced chunks
 static bool gone;       // the renumberer or the job runner has gone
@@ -71,10 +80,15 @@ static void flush_head() {
   hlen = 0;
 }
 
-// Queues one count, res of a scenario solved here.
+// Queues one count, res of a scenario solved here: 0 to kMaxCount.
 static void put_head(int32_t count) {
   if (hlen > sizeof hbuf - 16) flush_head();
-  hlen += size_t(std::snprintf(hbuf + hlen, 16, "%d\n", count));
+  char digits[12];
+  int len = 0;
+  do digits[len++] = char('0' + count % 10);
+  while (count /= 10);
+  while (len) hbuf[hlen++] = digits[--len];
+  hbuf[hlen++] = '\n';
   ++handed;
 }
 
@@ -95,17 +109,13 @@ static size_t clen;
 static int chunk_fd = -1;
 static int64_t chunk_first, chunk_count, chunk_work, chunk_bytes;
 
-static void chunk_path(char *path, size_t size, int64_t first) {
-  std::snprintf(path, size, "%s/%lld", dir, (long long)first);
-}
-
 // Reports a chunk that cannot be written; the batch stops there.
 static void report_chunk(const char *what) {
   broken = true;
   char line[256];
   std::snprintf(line, sizeof line, "reachmatch-parallel: cannot %s a chunk: %s\n", what,
                 std::strerror(errno));
-  (void)write_all(STDERR_FILENO, line, std::strlen(line));
+  (void)write_all(fault_fd, line, std::strlen(line));
 }
 
 static bool flush_chunk() {
@@ -131,8 +141,9 @@ static bool wait_for_room() {
 
 static bool open_chunk(int64_t first) {
   if (!wait_for_room()) return false;
-  char path[4096];
-  chunk_path(path, sizeof path, first);
+  char path[4096], name[24];
+  std::snprintf(name, sizeof name, "%lld", (long long)first);
+  path_in(path, sizeof path, dir, name);
   chunk_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (chunk_fd < 0) {
     report_chunk("create");
@@ -212,7 +223,9 @@ static bool put_scenario() {
 
 static bool chunk_full() {
   if (fixed_count > 0) return chunk_count >= fixed_count;
-  return chunk_work >= kChunkWork || chunk_bytes + int64_t(clen) >= kChunkBytes;
+  int64_t round = announced / slots;
+  int64_t work = kChunkWork << (round < kDoublings ? round : kDoublings);
+  return chunk_work >= work || chunk_bytes + int64_t(clen) >= kChunkBytes;
 }
 
 // Hands scenario i, read into the tables, to a chunk.
@@ -249,7 +262,7 @@ static void frame_batch() {
 // wrote them all.
 static void write_total(int64_t total) {
   char path[4096], line[32];
-  std::snprintf(path, sizeof path, "%s/total", dir);
+  path_in(path, sizeof path, dir, "total");
   int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) return;  // the renumberer then reports the batch as cut short
   int len = std::snprintf(line, sizeof line, "%lld\n", (long long)total);
@@ -257,31 +270,45 @@ static void write_total(int64_t total) {
   close(fd);
 }
 
-static int open_fifo(const char *name, int flags) {
+static int open_in_dir(const char *name, int flags) {
   char path[4096];
-  std::snprintf(path, sizeof path, "%s/%s", dir, name);
-  return open(path, flags);
+  path_in(path, sizeof path, dir, name);
+  return open(path, flags, 0600);
+}
+
+// The job slots when none are given: the cores this process may run on.
+static int64_t cores() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
 int main(int argc, char **argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: reachmatch-frame DIR LIMIT CHUNK\n");
+    std::fprintf(stderr, "usage: reachmatch-frame DIR SLOTS CHUNK\n");
     return 2;
   }
   dir = argv[1];
-  limit = std::strtoll(argv[2], nullptr, 10);
+  slots = std::strtoll(argv[2], nullptr, 10);
+  if (slots < 1) slots = cores();
+  // Enough chunks to keep every slot busy while the renumberer catches up,
+  // few enough that the disk holds a bounded part of the batch.
+  limit = 2 * slots + 2;
   fixed_count = std::strtoll(argv[3], nullptr, 10);
-  if (limit < 1) limit = 1;
   std::signal(SIGPIPE, SIG_IGN);
-  // The same order as the renumberer's, as each open waits for the other end.
-  head_fd = open_fifo("head", O_WRONLY);
-  ack_fd = open_fifo("acks", O_RDONLY);
-  int sink = open("/dev/null", O_WRONLY);
-  if (head_fd < 0 || ack_fd < 0 || sink < 0) {
+  if (!make_meeting(dir)) {
     std::perror("reachmatch-frame");
     return 2;
   }
-  open_console(STDIN_FILENO, sink, STDERR_FILENO);
+  // The same order as the renumberer's, as each open waits for the other end.
+  head_fd = open_in_dir("head", O_WRONLY);
+  ack_fd = open_in_dir("acks", O_RDONLY);
+  fault_fd = open_in_dir("fault", O_WRONLY | O_CREAT | O_TRUNC);
+  int sink = open("/dev/null", O_WRONLY);
+  if (head_fd < 0 || ack_fd < 0 || fault_fd < 0 || sink < 0) {
+    std::perror("reachmatch-frame");
+    return 2;
+  }
+  open_console(STDIN_FILENO, sink, fault_fd);
   frame_batch();
   int status = close_console();  // gives unread input back to a regular file
   if (chunk_fd >= 0) close(chunk_fd);

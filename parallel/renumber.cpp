@@ -11,8 +11,10 @@
 // that reachmatch wrote for it, numbered from 1. After each chunk it removes
 // the chunk file DIR/FIRST and gives a byte back to the front on the fifo
 // DIR/acks. At the end it checks that it wrote as many blocks as the front
-// handed on (DIR/total). Exit status: 0; 1 when standard output failed
-// (reported); 2 when the jobs' output is short or malformed (a job failed).
+// handed on (DIR/total), writes the front's message of a fault (DIR/fault),
+// or, when the jobs' output is short or malformed, says that a job failed
+// and what parallel said (DIR/jobs.log), and removes DIR. Exit status: 0,
+// or 1 after any fault, as reachmatch's.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,8 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "console.h"
+#include "meet.h"
 #include "tables.h"
 
 static const char *dir;
@@ -86,8 +90,9 @@ static bool copy_head() {
 
 // Tells the front that chunk `first` is used and its file may go.
 static void acknowledge(int ack, int64_t first) {
-  char path[4096];
-  std::snprintf(path, sizeof path, "%s/%lld", dir, (long long)first);
+  char path[4096], name[24];
+  std::snprintf(name, sizeof name, "%lld", (long long)first);
+  path_in(path, sizeof path, dir, name);
   (void)unlink(path);  // a remote run on this host may have removed it already
   (void)write(ack, "+", 1);  // the front may have gone; then nothing waits for it
 }
@@ -108,26 +113,59 @@ static bool copy_chunk(int ack) {
   return true;
 }
 
+// Copies the file DIR/name to standard error, if it is there, and removes
+// it; whether it held anything.
+static bool pass_on(const char *name) {
+  char path[4096], text[4096];
+  path_in(path, sizeof path, dir, name);
+  int fd = open(path, O_RDONLY);
+  if (fd < 0) return false;
+  bool any = false;
+  for (ssize_t got; (got = read(fd, text, sizeof text)) > 0; any = true)
+    (void)write(STDERR_FILENO, text, size_t(got));
+  close(fd);
+  (void)unlink(path);
+  return any;
+}
+
 // The number of scenarios the front handed on, -1 when it left none.
 static int64_t handed_on() {
   char path[4096], text[32] = {};
-  std::snprintf(path, sizeof path, "%s/total", dir);
+  path_in(path, sizeof path, dir, "total");
   int fd = open(path, O_RDONLY);
   if (fd < 0) return -1;
   ssize_t got = read(fd, text, sizeof text - 1);
   close(fd);
+  (void)unlink(path);
   return got > 0 ? std::strtoll(text, nullptr, 10) : -1;
 }
 
-// Copies every count, then checks the whole; the exit status.
+// Copies every count, then checks the whole and reports; the exit status.
 static int renumber(int head, int ack) {
   source = head;
   bool whole = copy_head();
   source = STDIN_FILENO, pos = len = 0, ended = false;
   while (whole && !out_failed && peek() != EOF) whole = copy_chunk(ack);
   flush_blocks();
-  if (out_failed) return 1;
-  return whole && handed_on() == next - 1 ? 0 : 2;
+  if (out_failed) return 1;  // reported by the writer, as by reachmatch
+  if (!whole || handed_on() != next - 1) {
+    const char line[] = "reachmatch-parallel: a job failed\n";
+    (void)write(STDERR_FILENO, line, sizeof line - 1);
+    (void)pass_on("fault");
+    (void)pass_on("jobs.log");
+    return 1;
+  }
+  return pass_on("fault") ? 1 : 0;  // a fault of the input, after the blocks before it
+}
+
+// Removes what is left of DIR: chunks of a batch cut short, the log.
+static void clean_up() {
+  char path[4096];
+  for (const char *name : {"fault", "total", "jobs.log"}) {
+    path_in(path, sizeof path, dir, name);
+    (void)unlink(path);
+  }
+  (void)rmdir(dir);
 }
 
 int main(int argc, char **argv) {
@@ -139,15 +177,23 @@ int main(int argc, char **argv) {
   // A closed pipe must surface as a write error with the program's message.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  char path[4096];
-  std::snprintf(path, sizeof path, "%s/head", dir);
-  int head = open(path, O_RDONLY);  // the same order as the front's opens
-  std::snprintf(path, sizeof path, "%s/acks", dir);
-  int ack = open(path, O_WRONLY);
+  if (!make_meeting(dir)) {
+    std::perror("reachmatch-renumber");
+    return 2;
+  }
+  char head_path[4096], ack_path[4096];
+  path_in(head_path, sizeof head_path, dir, "head");
+  path_in(ack_path, sizeof ack_path, dir, "acks");
+  int head = open(head_path, O_RDONLY);  // the same order as the front's opens
+  int ack = open(ack_path, O_WRONLY);
   if (head < 0 || ack < 0) {
     std::perror("reachmatch-renumber");
     return 2;
   }
+  (void)unlink(head_path);  // both ends are open: the names have served
+  (void)unlink(ack_path);
   open_console(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
-  return renumber(head, ack);
+  int status = renumber(head, ack);
+  clean_up();
+  return status;
 }
