@@ -22,8 +22,10 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -47,6 +49,7 @@ constexpr int64_t kSmallPairs = 1024;
 // still keeps every slot busy. Their size on disk bounds them too.
 constexpr int64_t kChunkWork = int64_t(150) << 20;
 constexpr int kDoublings = 6;
+constexpr int64_t kLeastWork = kChunkWork / 2;  // a chunk at the end of a regular file
 constexpr int64_t kChunkBytes = int64_t(16) << 20;
 
 static const char *dir;
@@ -56,7 +59,8 @@ static int64_t fixed_count;  // scenarios a chunk, 0: by work
 static int head_fd, ack_fd, fault_fd;
 static int64_t announced, acknowledged;
 static int64_t handed;  // scenarios solved here or in announced chunks
-static bool gone;       // the renumberer or the job runner has gone
+static int64_t input_size = -1;  // of a regular file on standard input
+static bool gone;                 // the renumberer or the job runner has gone
 static bool broken;     // a chunk could not be written (reported)
 
 // ---- output of counts solved here --------------------------------------------
@@ -221,11 +225,27 @@ static bool put_scenario() {
   return true;
 }
 
+// Bytes of a regular file on standard input not yet read, -1 from anything
+// else; the reader's buffer ahead of it counts as read.
+static int64_t bytes_left() {
+  if (input_size < 0) return -1;
+  off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
+  return at < 0 ? -1 : std::max<int64_t>(input_size - at, 0);
+}
+
 static bool chunk_full() {
   if (fixed_count > 0) return chunk_count >= fixed_count;
+  int64_t bytes = chunk_bytes + int64_t(clen);
+  if (bytes >= kChunkBytes) return true;
+  if (chunk_work < kLeastWork) return false;
   int64_t round = announced / slots;
-  int64_t work = kChunkWork << (round < kDoublings ? round : kDoublings);
-  return chunk_work >= work || chunk_bytes + int64_t(clen) >= kChunkBytes;
+  int64_t work = kChunkWork << std::min<int64_t>(round, kDoublings);
+  // From a regular file the rest of the batch is known, roughly: a chunk
+  // takes no more than a slot's share of it, so that the last ones shrink
+  // and every slot finishes at about the same time.
+  int64_t left = bytes_left();
+  if (left >= 0 && slots > 1) work = std::min(work, std::max(left / bytes * chunk_work / slots, kLeastWork));
+  return chunk_work >= work;
 }
 
 // Hands scenario i, read into the tables, to a chunk.
@@ -308,6 +328,8 @@ int main(int argc, char **argv) {
     std::perror("reachmatch-frame");
     return 2;
   }
+  struct stat st;
+  if (fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) input_size = st.st_size;
   open_console(STDIN_FILENO, sink, fault_fd);
   frame_batch();
   int status = close_console();  // gives unread input back to a regular file

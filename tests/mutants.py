@@ -155,7 +155,7 @@ def main():
             companion = path.startswith("parallel/")
             targets = ["cli_tests"] if reader else ["solver_tests", "stress"]
             if companion:
-                targets = ["reachmatch-parallel"]
+                targets = ["companion"]
             made = run(["cmake", "--build", "build", "--target", *targets, "-j4"], tree)
             if made.returncode != 0:
                 print(f"caught at build: {name}")
@@ -164,7 +164,7 @@ def main():
             program = "cli_tests" if reader else "solver_tests"
             if companion:
                 tests = run([sys.executable, "parallel/test_parallel.py", "build", "local"], tree)
-                failed = [line.split(None, 1)[1] for line in tests.stdout.splitlines()
+                failed = [line.split(None, 1)[1][:60] for line in tests.stdout.splitlines()
                           if line.startswith("FAIL ")]
             else:
                 tests = run([str(build / "tests" / program), "--gtest_brief=1"], tree)
@@ -179,8 +179,8 @@ def main():
             elif tests.returncode != 0:
                 shown = ", ".join(failed[:3]) + (" ..." if len(failed) > 3 else "")
                 print(f"caught: {name}: {len(failed)} failing, {shown or 'crashed'}")
-            elif not reader and not companion and run([str(build / "tests" / "stress"), "--scenarios", "20000"],
-                                    tree).returncode:
+            elif not reader and not companion and run(
+                    [str(build / "tests" / "stress"), "--scenarios", "20000"], tree).returncode:
                 print(f"caught by the stress driver alone: {name}")
             else:
                 unnoticed.append(name)
