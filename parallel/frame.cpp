@@ -58,10 +58,10 @@ static int64_t limit;        // chunks announced and not yet acknowledged, at mo
 static int64_t fixed_count;  // scenarios a chunk, 0: by work
 static int head_fd, ack_fd, fault_fd;
 static int64_t announced, acknowledged;
-static int64_t handed;  // scenarios solved here or in announced chunks
+static int64_t handed;           // scenarios solved here or in announced chunks
 static int64_t input_size = -1;  // of a regular file on standard input
-static bool gone;                 // the renumberer or the job runner has gone
-static bool broken;     // a chunk could not be written (reported)
+static bool gone;                // the renumberer or the job runner has gone
+static bool broken;              // a chunk could not be written (reported)
 
 // ---- output of counts solved here --------------------------------------------
 
@@ -244,7 +244,8 @@ static bool chunk_full() {
   // takes no more than a slot's share of it, so that the last ones shrink
   // and every slot finishes at about the same time.
   int64_t left = bytes_left();
-  if (left >= 0 && slots > 1) work = std::min(work, std::max(left / bytes * chunk_work / slots, kLeastWork));
+  if (left >= 0 && slots > 1)
+    work = std::min(work, std::max(left / bytes * chunk_work / slots, kLeastWork));
   return chunk_work >= work;
 }
 

@@ -93,7 +93,7 @@ static void acknowledge(int ack, int64_t first) {
   char path[4096], name[24];
   std::snprintf(name, sizeof name, "%lld", (long long)first);
   path_in(path, sizeof path, dir, name);
-  (void)unlink(path);  // a remote run on this host may have removed it already
+  (void)unlink(path);        // a remote run on this host may have removed it already
   (void)write(ack, "+", 1);  // the front may have gone; then nothing waits for it
 }
 
