@@ -6,6 +6,11 @@ bench/out/scaling.png (bench/results/ only with --update-results).
 
     python3 bench/run.py [--quick] [--only KIND...] [--runs N] [--update-results]
     python3 bench/run.py --check-floor [--only KIND...]
+    python3 bench/run.py --parallel [--runs N] [--update-results]
+
+--parallel makes only the speed-up table of reachmatch-parallel against
+reachmatch (bench/out/parallel.md, .csv and .png), on 1000 largest random
+scenarios and on the tiny batch; it needs GNU parallel.
 
 Builds its own release tree, build/bench, with -DREACHMATCH_BENCH=ON. Needs
 GNU time; the scipy peer needs Debian's python3-numpy and python3-scipy, the
@@ -300,6 +305,95 @@ def estimate(kinds, runs, peers, with_chart):
     return seconds
 
 
+# ---- reachmatch-parallel against reachmatch --------------------------------
+
+PARALLEL_WORKLOADS = [("random, 1000 largest", "random", 1000), ("tiny", "tiny", None)]
+
+
+def parallel_workload(kind, count):
+    """Path of a workload of `count` scenarios (the kind's default without)."""
+    if count is None:
+        return workload(kind)
+    path = os.path.join(OUT, f"{kind}-{count}x3009.txt")
+    if not os.path.exists(path):
+        with open(path + ".partial", "wb") as out:
+            subprocess.run([sys.executable, os.path.join(HERE, "gen.py"), kind, "--count",
+                            str(count)], stdout=out, check=True)
+        os.replace(path + ".partial", path)
+    return path
+
+
+def speedup(runs, update):
+    """The speed-up table of reachmatch-parallel at -j 1, 2, 4, 8 and the cores
+    available, against reachmatch, and its chart; outputs must be identical."""
+    if not shutil.which("parallel"):
+        sys.exit("run.py: --parallel needs GNU parallel (Debian: parallel)")
+    subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 2), "--target",
+                    "companion"], check=True, stdout=subprocess.DEVNULL)
+    cores = len(os.sched_getaffinity(0))
+    jobs = sorted({1, 2, 4, 8, cores})
+    reachmatch = [os.path.join(BUILD, "reachmatch")]
+    companion = [os.path.join(BUILD, "reachmatch-parallel")]
+    rows = []
+    for name, kind, count in PARALLEL_WORKLOADS:
+        path = parallel_workload(kind, count)
+        cmds = {"reachmatch": reachmatch}
+        cmds.update({f"-j {j}": companion + ["-j", str(j)] for j in jobs})
+        med, outputs = side_by_side(cmds, path, runs)
+        for label, out in outputs.items():
+            if out != outputs["reachmatch"]:
+                sys.exit(f"run.py: reachmatch-parallel {label} differs from reachmatch on {name}")
+        for j in jobs:
+            rows.append({"workload": name, "jobs": j, "reachmatch_s": med["reachmatch"],
+                         "parallel_s": med[f"-j {j}"],
+                         "speedup": med["reachmatch"] / med[f"-j {j}"]})
+            print(f"{name:22} -j {j:<3} {med[f'-j {j}']:8.4f} s   reachmatch "
+                  f"{med['reachmatch']:8.4f} s   speed-up {rows[-1]['speedup']:5.2f}", flush=True)
+    write_speedup(OUT, rows)
+    speedup_chart(rows, jobs)
+    if update:
+        os.makedirs(RESULTS, exist_ok=True)
+        for name in ("parallel.csv", "parallel.md", "parallel.png"):
+            shutil.copy(os.path.join(OUT, name), os.path.join(RESULTS, name))
+    print(f"results: {os.path.relpath(RESULTS if update else OUT, ROOT)}/parallel.*")
+
+
+def write_speedup(folder, rows):
+    with open(os.path.join(folder, "parallel.csv"), "w", newline="") as f:
+        w = csv.DictWriter(f, fieldnames=list(rows[0]))
+        w.writeheader()
+        w.writerows(rows)
+    with open(os.path.join(folder, "parallel.md"), "w") as f:
+        f.write(f"Whole-process seconds, medians, on {machine()}:\n\n")
+        f.write("| workload | jobs | reachmatch s | reachmatch-parallel s | speed-up |\n")
+        f.write("|---|---:|---:|---:|---:|\n")
+        for r in rows:
+            f.write(f"| {r['workload']} | {r['jobs']} | {r['reachmatch_s']:.4f} | "
+                    f"{r['parallel_s']:.4f} | {r['speedup']:.2f} |\n")
+
+
+def speedup_chart(rows, jobs):
+    try:
+        import matplotlib
+    except ImportError:
+        return
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    fig, ax = plt.subplots(figsize=(7, 5))
+    ax.plot(jobs, jobs, ":", color="grey", label="linear")
+    for name, _, _ in PARALLEL_WORKLOADS:
+        mine = [r for r in rows if r["workload"] == name]
+        ax.plot([r["jobs"] for r in mine], [r["speedup"] for r in mine], "-o", label=name)
+    ax.set_xlabel("jobs (-j)")
+    ax.set_ylabel("speed-up over reachmatch (whole process)")
+    ax.set_title("reachmatch-parallel against reachmatch")
+    ax.legend()
+    ax.grid(True, alpha=0.3)
+    fig.tight_layout()
+    fig.savefig(os.path.join(OUT, "parallel.png"), dpi=110)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--quick", action="store_true",
@@ -311,7 +405,15 @@ def main():
                     help="copy the results into the committed bench/results/")
     ap.add_argument("--check-floor", action="store_true",
                     help="check the floor probe's pair counts against the igraph peer, and stop")
+    ap.add_argument("--parallel", action="store_true",
+                    help="only the speed-up table of reachmatch-parallel against reachmatch")
     args = ap.parse_args()
+    if args.parallel:
+        check_packages({})
+        os.makedirs(OUT, exist_ok=True)
+        build()
+        speedup(args.runs or (1 if args.quick else 3), args.update_results)
+        return
     kinds = args.only or KINDS
     os.makedirs(OUT, exist_ok=True)
     if args.check_floor:

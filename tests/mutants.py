@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plants one fault at a time in a copy of the program and checks that the
 solver tests, or else the stress driver, fail on each (the end-to-end and
-reader tests, for a fault of the console side): every kernel, margin, guard,
+reader tests, for a fault of the console side; the companion's end-to-end
+tests, for a fault of reachmatch-parallel): every kernel, margin, guard,
 certificate check, search rule and fast path of the reader must be one that
 some test depends on. Exits 1 if a fault goes unnoticed.
 
@@ -162,6 +163,19 @@ MUTANTS = [
      "  (void)lseek(sink, end - extra, SEEK_SET);\n", ""),
     ("one-digit writer takes 10", "src/console.cpp",
      "if (v >= 0 && v < 10) {", "if (v >= 0 && v <= 10) {"),
+    # reachmatch-parallel: each against its end-to-end tests.
+    ("front solves small scenarios without seating", "parallel/frame.cpp",
+     "      build();\n      assign();\n      put_head(res);", "      build();\n      put_head(res);"),
+    ("front keeps the unread input", "parallel/frame.cpp",
+     "int status = close_console();", "int status = 0;"),
+    ("front does not wait for room on disk", "parallel/frame.cpp",
+     "while (!gone && announced - acknowledged >= limit)", "while (false)"),
+    ("chunk counted one short", "parallel/frame.cpp",
+     '"%lld", (long long)chunk_count);', '"%lld", (long long)chunk_count - 1);'),
+    ("back trusts the jobs' output", "parallel/renumber.cpp",
+     "if (!whole || handed_on() != next - 1) {", "if (false) {"),
+    ("back numbers the solved counts from 0", "parallel/renumber.cpp",
+     "static int64_t next = 1;", "static int64_t next = 0;"),
 ]
 
 
@@ -201,15 +215,23 @@ def main():
                 sys.exit(f"{name}: the text to change is not found once in {path}")
             source.write_text(original.replace(text, fault))
             reader = path in ("src/console.cpp", "src/main.cpp")  # the console side
+            companion = path.startswith("parallel/")
             targets = ["cli_tests"] if reader else ["solver_tests", "stress"]
+            if companion:
+                targets = ["companion"]
             made = run(["cmake", "--build", "build", "--target", *targets, "-j4"], tree)
             if made.returncode != 0:
                 print(f"caught at build: {name}")
                 source.write_text(original)
                 continue
             program = "cli_tests" if reader else "solver_tests"
-            tests = run([str(build / "tests" / program), "--gtest_brief=1"], tree)
-            failed = failing_tests(tests.stdout)
+            if companion:
+                tests = run([sys.executable, "parallel/test_parallel.py", "build", "local"], tree)
+                failed = [line.split(None, 1)[1][:60] for line in tests.stdout.splitlines()
+                          if line.startswith("FAIL ")]
+            else:
+                tests = run([str(build / "tests" / program), "--gtest_brief=1"], tree)
+                failed = failing_tests(tests.stdout)
             if harmless:
                 stress = run([str(build / "tests" / "stress"), "--scenarios", "20000"], tree)
                 if tests.returncode or stress.returncode:
@@ -220,8 +242,8 @@ def main():
             elif tests.returncode != 0:
                 shown = ", ".join(failed[:3]) + (" ..." if len(failed) > 3 else "")
                 print(f"caught: {name}: {len(failed)} failing, {shown or 'crashed'}")
-            elif not reader and run([str(build / "tests" / "stress"), "--scenarios", "20000"],
-                                    tree).returncode:
+            elif not reader and not companion and run(
+                    [str(build / "tests" / "stress"), "--scenarios", "20000"], tree).returncode:
                 print(f"caught by the stress driver alone: {name}")
             else:
                 unnoticed.append(name)
