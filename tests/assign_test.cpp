@@ -111,6 +111,74 @@ TEST_P(EqualRows, SeatsEveryTargetAsTheReferenceDoes) {
 INSTANTIATE_TEST_SUITE_P(Cases, EqualRows, ::testing::ValuesIn(kEqualRows),
                          [](const auto &tp) { return std::string(tp.param.name); });
 
+// Shapes along a line that a search for slow structure ran into: agents in
+// `copies` on every `step`-th target, each reaching a run of `length`
+// targets (every other agent `length2`, when set) that ends at its target or
+// is centred on it, clipped to the line; more agents than the line has
+// room for, when `surplus`; shuffled in blocks of `block` (0: all), and the
+// whole mirrored. The count must agree with the reference and be proven.
+struct LineCase {
+  const char *name;
+  int32_t targets, copies, step, length, length2;
+  bool centred;
+  int32_t surplus, block;
+  bool mirrored;
+};
+std::ostream &operator<<(std::ostream &o, const LineCase &c) { return o << c.name; }
+
+void load_line(const LineCase &c, std::mt19937 &rng) {
+  std::vector<Agent> agents;
+  for (int32_t k = 1; k <= c.targets; k += c.step)
+    for (int32_t i = 0; i < c.copies; ++i) {
+      int32_t length = c.length2 && agents.size() % 2 ? c.length2 : c.length;
+      int32_t lo = c.centred ? std::max(1, k - length / 2) : std::max(1, k - length + 1);
+      int32_t hi = c.centred ? std::min(c.targets, k + length / 2) : std::max(k, length);
+      agents.push_back({lo + hi, 0, hi - lo});
+    }
+  for (int32_t i = 0; i < c.surplus; ++i) agents.push_back(agents[size_t(i) % agents.size()]);
+  size_t block = c.block > 0 ? size_t(c.block) : agents.size();
+  for (size_t b = 0; b < agents.size(); b += block)
+    std::shuffle(agents.begin() + long(b),
+                 agents.begin() + long(std::min(b + block, agents.size())), rng);
+  std::vector<Target> targets;
+  for (int32_t k = 1; k <= c.targets; ++k) targets.push_back({2 * k, 0});
+  if (c.mirrored) {
+    for (Agent &g : agents) g.x = -g.x;
+    for (Target &p : targets) p.x = -p.x;
+  }
+  load(1, agents, targets);
+}
+
+const LineCase kLines[] = {
+    {"twins_in_blocks", 300, 2, 2, 60, 0, false, 0, 16, false},
+    {"twins_in_blocks_mirrored", 300, 2, 2, 60, 0, false, 0, 16, true},
+    {"twins_past_4_a_word", 300, 2, 2, 21, 0, false, 0, 0, false},
+    {"centred_two_lengths", 300, 1, 1, 60, 24, true, 0, 0, false},
+    {"centred_two_lengths_mirrored", 300, 1, 1, 60, 24, true, 0, 0, true},
+    {"stair_with_surplus", 285, 1, 1, 20, 0, false, 15, 16, false},
+    {"every_third_target_thrice", 300, 3, 3, 9, 0, true, 7, 0, false},
+};
+
+class Lines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(Lines, AgreeWithTheReference) {
+  const LineCase &c = GetParam();
+  std::mt19937 rng(37);
+  for (int round = 0; round < 3; ++round) {
+    load_line(c, rng);
+    build();
+    assign();
+    EXPECT_EQ(prove(), Proof::kProven) << "round " << round;
+    reference::build();
+    reference::assign();
+    EXPECT_EQ(res, reference::res) << "round " << round;
+    ASSERT_FALSE(HasFailure()) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Lines, ::testing::ValuesIn(kLines),
+                         [](const auto &tp) { return std::string(tp.param.name); });
+
 // A second run on the same rows gives the same seating, and the layer sets
 // are left empty by both, on shapes that take the seating alone, the detour
 // passes and the layered phases.
