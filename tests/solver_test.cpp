@@ -166,16 +166,23 @@ TEST_P(Certificate, RejectsARowWithAnUnreachableTarget) {
   EXPECT_EQ(prove(), Proof::kRowsWrong);
 }
 
-TEST_P(Certificate, RejectsARowListingATargetTwice) {
-  if (GetParam() != RowForm::kLists) GTEST_SKIP() << "a bitset holds a target once";
+// Faults that only one form can hold: a bitset holds a target once, and a
+// list's count is its length.
+class CertificateOfLists : public Certificate {};
+class CertificateOfWords : public Certificate {};
+INSTANTIATE_TEST_SUITE_P(Forms, CertificateOfLists, ::testing::Values(RowForm::kLists),
+                         [](const auto &) { return "lists"; });
+INSTANTIATE_TEST_SUITE_P(Forms, CertificateOfWords, ::testing::Values(RowForm::kWords),
+                         [](const auto &) { return "words"; });
+
+TEST_P(CertificateOfLists, RejectsARowListingATargetTwice) {
   int32_t j = agent_with_spare();
   ASSERT_GT(j, 0);
   a[j][ca[j] - 1] = a[j][0];
   EXPECT_EQ(prove(), Proof::kRowsWrong);
 }
 
-TEST_P(Certificate, RejectsACountAboveTheBits) {
-  if (GetParam() != RowForm::kWords) GTEST_SKIP() << "a list's count is its length";
+TEST_P(CertificateOfWords, RejectsACountAboveTheBits) {
   int32_t j = agent_with_spare();
   ASSERT_GT(j, 0);
   ++ca[j];
