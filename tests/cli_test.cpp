@@ -2,7 +2,6 @@
 // error and exit status for each input.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "reference.h"
 #include "scenario.h"
+#include "scratch.h"
 
 namespace {
 
@@ -28,15 +28,10 @@ std::string slurp(const std::string &path) {
   return all.str();
 }
 
-// CTest runs cases in parallel processes: the process id keeps their files apart.
-std::string scratch(const char *what) {
-  return ::testing::TempDir() + "reachmatch_" + std::to_string(getpid()) + what;
-}
-
 // Runs the program on `input`; `shell` is the command line around it, with
 // BIN, IN, OUT and ERR for the program and its files.
 Outcome run(const std::string &input, const std::string &shell = "BIN <IN >OUT 2>ERR") {
-  std::string in = scratch(".in"), out = scratch(".out"), err = scratch(".err");
+  std::string in = scratch("in"), out = scratch("out"), err = scratch("err");
   std::ofstream(in, std::ios::binary) << input;
   std::string cmd = shell;
   for (auto [key, value] : {std::pair<std::string, std::string>{"BIN", REACHMATCH_BIN},
