@@ -127,7 +127,7 @@ class Certificate : public ::testing::TestWithParam<RowForm> {
   // A target of row j other than its seat.
   int32_t spare_of(int32_t j) {
     for (int32_t k = 0; k < m; ++k)
-      if (k != seat[j] && in_row(j, k)) return k;
+      if (k != seat[j] && row_has(j, k)) return k;
     return -1;
   }
   void drop_target(int32_t j, int32_t k) {
@@ -211,7 +211,7 @@ TEST_P(Certificate, RejectsATargetOutsideTheRow) {
   // A seated agent and the free target, outside its row.
   int32_t free = 0, j = 1;
   while (free < m && to[free] != 0) ++free;
-  while (j <= n && (seat[j] < 0 || in_row(j, free))) ++j;
+  while (j <= n && (seat[j] < 0 || row_has(j, free))) ++j;
   ASSERT_LT(free, m);
   ASSERT_LE(j, n);
   to[seat[j]] = 0, seat[j] = free, to[free] = j;
