@@ -199,8 +199,11 @@ TEST(Assign, RunTwiceGivesTheSameSeating) {
   }
 }
 
-// Each inconsistent capacity stops the stage before it reads a row. Only in
-// builds without NDEBUG, where the checks are compiled in.
+// Each inconsistent capacity stops the stage before it reads a row. These
+// tests link a copy of the solver with its assertions, in every build type.
+#ifdef NDEBUG
+#error "the solver tests need the solver's assertions (solver_checked in tests/CMakeLists.txt)"
+#endif
 struct CapacityCase {
   const char *name;
   void (*spoil)();
@@ -219,13 +222,9 @@ const CapacityCase kCapacities[] = {
 class Capacity : public ::testing::TestWithParam<CapacityCase> {};
 
 TEST_P(Capacity, StopsTheStage) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "checks compiled out";
-#else
   load_lists(70, {{0, 1}, {1, 2}, {2, 3}});
   GetParam().spoil();
   EXPECT_DEATH(assign(), "Assertion");
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Capacity, ::testing::ValuesIn(kCapacities),

@@ -119,56 +119,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReachThroughKernel,
 
 // ---- scenes at the geometric extremes, through the grid ----------------------
 
-struct Scene {
-  int32_t budget;
-  std::vector<Agent> agents;
-  std::vector<Target> targets;
-};
-
 using Rng = std::mt19937_64;
 
 int32_t pick(Rng &rng, int64_t low, int64_t high) {
   return int32_t(std::uniform_int_distribution<int64_t>(low, high)(rng));
 }
 
-// Lattice points of the circle of radius 5^2 * 13 * 17 * 29 * 37 * 41 about
-// the origin: products of one Gaussian factor of each prime's square (of
-// 5^4 for 5), conjugate or not, times the four units.
-std::vector<Target> lattice_circle() {
-  struct Gauss {
-    int64_t re, im;
-  };
-  auto times = [](Gauss p, Gauss q) {
-    return Gauss{p.re * q.re - p.im * q.im, p.re * q.im + p.im * q.re};
-  };
-  const Gauss primes[] = {{2, 1}, {3, 2}, {4, 1}, {5, 2}, {6, 1}, {5, 4}};
-  std::vector<Gauss> points = {{1, 0}};
-  for (int p = 0; p < 6; ++p) {
-    int powers = p == 0 ? 4 : 2;
-    std::vector<Gauss> next;
-    for (Gauss z : points)
-      for (int k = 0; k <= powers; ++k) {
-        Gauss w = z;
-        for (int i = 0; i < powers; ++i)
-          w = times(w, i < k ? primes[p] : Gauss{primes[p].re, -primes[p].im});
-        next.push_back(w);
-      }
-    points = next;
-  }
-  std::vector<Target> circle;
-  for (Gauss z : points)
-    for (Gauss unit : {Gauss{1, 0}, Gauss{0, 1}, Gauss{-1, 0}, Gauss{0, -1}}) {
-      Gauss w = times(z, unit);
-      circle.push_back({int32_t(w.re), int32_t(w.im)});
-    }
-  return circle;
-}
+// A circle with 4860 lattice points, of radius 5^2 * 13 * 17 * 29 * 37 * 41.
+constexpr int kBigCircle[6] = {2, 1, 1, 1, 1, 1};
 constexpr int32_t kRadius = 25 * 13 * 17 * 29 * 37 * 41;
 
 // Points of the big circle about (cx, cy), each also one unit in and out.
 Scene on_big_circle(Rng &rng, int32_t cx, int32_t cy) {
   Scene sc{1, {}, {}};
-  std::vector<Target> circle = lattice_circle();
+  std::vector<Target> circle;
+  for (auto [px, py] : lattice_circle(kBigCircle).points)
+    circle.push_back({int32_t(px), int32_t(py)});
   std::shuffle(circle.begin(), circle.end(), rng);
   for (size_t i = 0; i < 900; ++i) {
     Target p = circle[i];

@@ -2,7 +2,6 @@
 // error and exit status for each input.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "reference.h"
 #include "scenario.h"
+#include "scratch.h"
 
 namespace {
 
@@ -28,24 +28,42 @@ std::string slurp(const std::string &path) {
   return all.str();
 }
 
-// CTest runs cases in parallel processes: the process id keeps their files apart.
-std::string scratch(const char *what) {
-  return ::testing::TempDir() + "reachmatch_" + std::to_string(getpid()) + what;
+// `shell` with BIN, IN, OUT and ERR replaced by the program and its files,
+// in one pass, so that a path holding one of the names (a scratch folder
+// reachmatch.xINxyz) is not replaced in turn.
+std::string expand(const std::string &shell, const std::string &in, const std::string &out,
+                   const std::string &err) {
+  const std::pair<std::string, std::string> names[] = {
+      {"BIN", REACHMATCH_BIN}, {"IN", in}, {"OUT", out}, {"ERR", err}};
+  std::string cmd;
+  for (size_t at = 0; at < shell.size();) {
+    const auto *name = std::find_if(std::begin(names), std::end(names), [&](const auto &nv) {
+      return shell.compare(at, nv.first.size(), nv.first) == 0;
+    });
+    if (name == std::end(names)) {
+      cmd += shell[at++];
+      continue;
+    }
+    cmd += name->second;
+    at += name->first.size();
+  }
+  return cmd;
 }
 
 // Runs the program on `input`; `shell` is the command line around it, with
 // BIN, IN, OUT and ERR for the program and its files.
 Outcome run(const std::string &input, const std::string &shell = "BIN <IN >OUT 2>ERR") {
-  std::string in = scratch(".in"), out = scratch(".out"), err = scratch(".err");
+  std::string in = scratch("in"), out = scratch("out"), err = scratch("err");
   std::ofstream(in, std::ios::binary) << input;
-  std::string cmd = shell;
-  for (auto [key, value] : {std::pair<std::string, std::string>{"BIN", REACHMATCH_BIN},
-                            {"IN", in},
-                            {"OUT", out},
-                            {"ERR", err}})
-    for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), value);
+  std::string cmd = expand(shell, in, out, err);
   int raw = std::system(("bash -c '" + cmd + "'").c_str());
   return {slurp(out), slurp(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+// A scratch path that holds the names once made the expansion loop for ever.
+TEST(CliHarness, NamesInsideThePathsStayAsTheyAre) {
+  EXPECT_EQ(expand("BIN <IN >OUT 2>ERR", "/t/INxERR/IN", "/t/BIN.OUT", "/t/OUTIN"),
+            std::string(REACHMATCH_BIN) + " </t/INxERR/IN >/t/BIN.OUT 2>/t/OUTIN");
 }
 
 const std::string kWorked = "1\n1\n2\n0 0 2\n-2 0 1\n2\n-1 0\n2 0\n";

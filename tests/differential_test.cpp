@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <random>
 
 #include "reference.h"
@@ -61,16 +60,10 @@ struct Family {
 };
 std::ostream &operator<<(std::ostream &o, const Family &f) { return o << f.name; }
 
-struct Drawn {
-  int32_t budget;
-  std::vector<Agent> agents;
-  std::vector<Target> targets;
-};
-
 // A random scenario of family f, with speeds from min_speed and a budget in
 // [budget_lo, budget_hi]; loaded into the tables too.
-Drawn draw(std::mt19937 &rng, const Family &f, int min_speed, int budget_lo, int budget_hi) {
-  Drawn d{0, std::vector<Agent>(pick(rng, 0, f.max_agents)),
+Scene draw(std::mt19937 &rng, const Family &f, int min_speed, int budget_lo, int budget_hi) {
+  Scene d{0, std::vector<Agent>(pick(rng, 0, f.max_agents)),
           std::vector<Target>(pick(rng, 0, f.max_targets))};
   for (Agent &p : d.agents)
     p = {pick(rng, -f.spread, f.spread), pick(rng, -f.spread, f.spread),
@@ -87,7 +80,7 @@ TEST_P(Small, AgreesWithExhaustiveSearch) {
   const Family &f = param();
   std::mt19937 rng(20261220);
   for (int round = 0; round < 1500; ++round) {
-    Drawn d = draw(rng, f, -f.max_speed, -3, 3);
+    Scene d = draw(rng, f, -f.max_speed, -3, 3);
     ASSERT_EQ(solve_both(), brute_force(d.budget, d.agents, d.targets)) << "round " << round;
     ASSERT_FALSE(HasFailure()) << "round " << round;
   }
@@ -123,89 +116,116 @@ INSTANTIATE_TEST_SUITE_P(
                                          Family{"wide", 200, 200, 2000000000, 400000000})),
     KernelAndName());
 
-// Shapes that defeat greedy seating or force long alternating paths.
-TEST(Hard, NestedReachInShuffledOrder) {
+// Shapes that defeat greedy seating or force long alternating paths, and
+// degenerate target layouts for the grid.
+Scene nested_reach_in_shuffled_order(std::mt19937 &rng) {
   // Agent j reaches exactly the targets 1..j, agents in random order.
-  std::mt19937 rng(3);
-  std::vector<Agent> agents;
-  std::vector<Target> targets;
-  for (int k = 1; k <= 400; ++k) targets.push_back({2 * k, 0});
-  for (int j = 1; j <= 400; ++j) agents.push_back({1, 0, 2 * j - 1});
-  std::shuffle(agents.begin(), agents.end(), rng);
-  load(1, agents, targets);
-  EXPECT_EQ(solve_both(), 400);
+  Scene sc{1, {}, {}};
+  for (int k = 1; k <= 400; ++k) sc.targets.push_back({2 * k, 0});
+  for (int j = 1; j <= 400; ++j) sc.agents.push_back({1, 0, 2 * j - 1});
+  std::shuffle(sc.agents.begin(), sc.agents.end(), rng);
+  return sc;
 }
 
-TEST(Hard, ShuffledChain) {
+Scene shuffled_chain(std::mt19937 &rng) {
   // Agent j stands between targets j and j + 1; one extra target at the end.
-  std::mt19937 rng(5);
-  std::vector<Agent> agents;
-  std::vector<Target> targets;
-  for (int k = 1; k <= 501; ++k) targets.push_back({2 * k, 0});
-  for (int j = 1; j <= 500; ++j) agents.push_back({2 * j + 1, 0, 1});
-  std::shuffle(agents.begin(), agents.end(), rng);
-  load(1, agents, targets);
-  EXPECT_EQ(solve_both(), 500);
+  Scene sc{1, {}, {}};
+  for (int k = 1; k <= 501; ++k) sc.targets.push_back({2 * k, 0});
+  for (int j = 1; j <= 500; ++j) sc.agents.push_back({2 * j + 1, 0, 1});
+  std::shuffle(sc.agents.begin(), sc.agents.end(), rng);
+  return sc;
 }
 
-TEST(Hard, BoundaryRing) {
+Scene boundary_ring(std::mt19937 &) {
   // Targets exactly at the reach and one unit beyond, around every agent.
-  std::vector<Agent> agents;
-  std::vector<Target> targets;
+  Scene sc{1, {}, {}};
   for (int j = 0; j < 150; ++j) {
     int cx = (j % 10) * 40, cy = (j / 10) * 40;
-    agents.push_back({cx, cy, 5});
-    targets.push_back({cx + 3, cy + 4});
-    targets.push_back({cx - 4, cy + 4});
+    sc.agents.push_back({cx, cy, 5});
+    sc.targets.push_back({cx + 3, cy + 4});
+    sc.targets.push_back({cx - 4, cy + 4});
   }
-  agents.push_back({10000, 10000, 0});
-  load(1, agents, targets);
-  EXPECT_EQ(solve_both(), 150);
+  sc.agents.push_back({10000, 10000, 0});
+  return sc;
 }
 
-// Wide scenarios (coordinates far past 2^26, where doubles are not exact)
-// with targets exactly at the reach and one unit beyond: only the exact test
-// can tell them apart.
-TEST(Hard, WideBoundaryPairs) {
-  std::mt19937 rng(13);
-  std::vector<Agent> agents;
-  std::vector<Target> targets;
+// Coordinates far past 2^26, where doubles are not exact, with targets
+// exactly at the reach and one unit beyond: only the exact test can tell
+// them apart.
+Scene wide_boundary_pairs(std::mt19937 &rng) {
+  Scene sc{1, {}, {}};
   for (int j = 0; j < 120; ++j) {
     int32_t k = pick(rng, 1, 1 << 27), cx = pick(rng, -(1 << 30), 1 << 29),
             cy = pick(rng, -(1 << 30), 1 << 29);
-    agents.push_back({cx, cy, 5 * k});
-    targets.push_back({cx + 3 * k, cy + 4 * k});      // exactly at the reach
-    targets.push_back({cx + 3 * k + 1, cy + 4 * k});  // one unit beyond
+    sc.agents.push_back({cx, cy, 5 * k});
+    sc.targets.push_back({cx + 3 * k, cy + 4 * k});      // exactly at the reach
+    sc.targets.push_back({cx + 3 * k + 1, cy + 4 * k});  // one unit beyond
   }
-  load(1, agents, targets);
-  int32_t count = solve_both();
-  ASSERT_FALSE(HasFailure());
-  EXPECT_EQ(count, 120);  // every agent has a target of its own at its reach
+  return sc;
 }
 
-// Largest assignment of arbitrary rows by plain augmenting searches, for
-// rows that no geometry produces.
-int plain_count(int targets, const std::vector<std::vector<int32_t>> &rows) {
-  std::vector<int> holder(size_t(targets), -1);
-  std::vector<char> seen;
-  std::function<bool(int)> search = [&](int j) {
-    for (int32_t k : rows[size_t(j)]) {
-      if (seen[size_t(k)]) continue;
-      seen[size_t(k)] = 1;
-      if (holder[size_t(k)] < 0 || search(holder[size_t(k)])) return holder[size_t(k)] = j, true;
+// Targets on one spot (layout 0), a vertical line (1) or a horizontal one
+// (2), with agents scattered around at every distance.
+Scene degenerate_layout(std::mt19937 &rng, int layout) {
+  Scene sc{1, {}, {}};
+  for (int k = 0; k < 200; ++k) {
+    int along = pick(rng, -500, 500);
+    sc.targets.push_back(layout == 0   ? Target{7, 7}
+                         : layout == 1 ? Target{7, along}
+                                       : Target{along, 7});
+  }
+  for (int j = 0; j < 150; ++j)
+    sc.agents.push_back({pick(rng, -900, 900), pick(rng, -900, 900), pick(rng, 0, 600)});
+  return sc;
+}
+Scene one_spot(std::mt19937 &rng) { return degenerate_layout(rng, 0); }
+Scene vertical_line(std::mt19937 &rng) { return degenerate_layout(rng, 1); }
+Scene horizontal_line(std::mt19937 &rng) { return degenerate_layout(rng, 2); }
+
+struct HardCase {
+  const char *name;
+  Scene (*make)(std::mt19937 &);
+  int32_t count;  // what the shape makes the count, or -1: the reference's
+};
+
+const HardCase kHard[] = {
+    {"nested_reach_in_shuffled_order", nested_reach_in_shuffled_order, 400},
+    {"shuffled_chain", shuffled_chain, 500},
+    {"boundary_ring", boundary_ring, 150},
+    {"wide_boundary_pairs", wide_boundary_pairs, 120},  // every agent has a target at its reach
+    {"one_spot", one_spot, -1},
+    {"vertical_line", vertical_line, -1},
+    {"horizontal_line", horizontal_line, -1},
+};
+
+// Back to back, as in one run: no shape may see the rows of the one before.
+TEST(Hard, ShapesAgreeWithReference) {
+  std::mt19937 rng(3);
+  for (const HardCase &c : kHard) {
+    Scene sc = c.make(rng);
+    load(sc.budget, sc.agents, sc.targets);
+    int32_t count = solve_both();
+    ASSERT_FALSE(HasFailure()) << c.name;
+    if (c.count >= 0) {
+      EXPECT_EQ(count, c.count) << c.name;
     }
-    return false;
-  };
-  int count = 0;
-  for (size_t j = 0; j < rows.size(); ++j) {
-    seen.assign(size_t(targets), 0);
-    count += search(int(j));
   }
-  return count;
 }
 
-// Random rows of every density, list and bitset rows mixed, run back to back.
-TEST(Assign, ArbitraryRowsAgreeWithPlainSearch) {
+// The reference's count for rows given as the solver numbers targets, from
+// 0; the reference numbers them from 1.
+int32_t reference_count(const std::vector<std::vector<int32_t>> &rows) {
+  for (size_t j = 0; j < rows.size(); ++j) {
+    reference::ca[j + 1] = int32_t(rows[j].size());
+    for (size_t i = 0; i < rows[j].size(); ++i) reference::a[j + 1][i] = rows[j][i] + 1;
+  }
+  reference::assign();
+  return reference::res;
+}
+
+// Random rows of every density, list and bitset rows mixed, run back to back:
+// rows that no geometry produces.
+TEST(Assign, ArbitraryRowsAgreeWithReference) {
   std::mt19937 rng(17);
   for (int round = 0; round < 300; ++round) {
     int agents = pick(rng, 0, 250), targets = pick(rng, 0, 250), density = pick(rng, 0, 100);
@@ -218,30 +238,8 @@ TEST(Assign, ArbitraryRowsAgreeWithPlainSearch) {
     }
     load_lists(targets, rows);
     assign();
-    ASSERT_EQ(res, plain_count(targets, rows)) << "round " << round;
+    ASSERT_EQ(res, reference_count(rows)) << "round " << round;
     ASSERT_EQ(prove_count(), Proof::kProven) << "round " << round;
-  }
-}
-
-// Degenerate target layouts for the grid: one spot, one vertical line, one
-// horizontal line, each with agents scattered around at every distance.
-TEST(Hard, DegenerateTargetLayouts) {
-  std::mt19937 rng(11);
-  for (int layout = 0; layout < 3; ++layout) {
-    std::vector<Agent> agents;
-    std::vector<Target> targets;
-    for (int k = 0; k < 200; ++k) {
-      int along = pick(rng, -500, 500);
-      targets.push_back(layout == 0   ? Target{7, 7}
-                        : layout == 1 ? Target{7, along}
-                                      : Target{along, 7});
-    }
-    agents.reserve(150);
-    for (int j = 0; j < 150; ++j)
-      agents.push_back({pick(rng, -900, 900), pick(rng, -900, 900), pick(rng, 0, 600)});
-    load(1, agents, targets);
-    solve_both();
-    ASSERT_FALSE(HasFailure()) << "layout " << layout;
   }
 }
 

@@ -199,7 +199,9 @@ def main():
     parser.add_argument("--only", nargs="*", help="names (substrings) of the faults to plant")
     args = parser.parse_args()
     chosen = [m for m in MUTANTS if not args.only or any(o in m[0] for o in args.only)]
-    with tempfile.TemporaryDirectory() as work:
+    # The copies live in the build tree, in a folder removed at the end.
+    (ROOT / "build").mkdir(exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="mutants.", dir=ROOT / "build") as work:
         tree = pathlib.Path(work) / "tree"
         shutil.copytree(ROOT, tree, ignore=shutil.ignore_patterns("build", ".git", "out"))
         build = tree / "build"

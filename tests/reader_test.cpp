@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console.h"
+#include "scratch.h"
 #include "tables.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST(Reader, EveryValueFromAFile) {
     Writer w(seed);
     std::vector<Expected> expected;
     std::string text = batch(w, 20000, expected);
-    std::string path = ::testing::TempDir() + "reachmatch_reader_" + std::to_string(getpid());
+    std::string path = scratch("batch");
     int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_EQ(write(out, text.data(), text.size()), ssize_t(text.size()));
     close(out);
@@ -125,7 +126,7 @@ TEST(Reader, EveryValueFromAFile) {
     open_console(in, sink, sink);
     expect_read(expected);
     EXPECT_EQ(close_console(), 0);
-    close(in), close(sink), unlink(path.c_str());
+    close(in), close(sink);
   }
 }
 

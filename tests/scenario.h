@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include "points.h"
+#include "rows.h"
 #include "solver.h"
 #include "tables.h"
 
@@ -21,13 +23,6 @@
 inline int32_t pick(std::mt19937 &rng, int32_t low, int32_t high) {
   return std::uniform_int_distribution<int32_t>(low, high)(rng);
 }
-
-struct Agent {
-  int32_t x, y, s;
-};
-struct Target {
-  int32_t x, y;
-};
 
 inline void load(int32_t budget, const std::vector<Agent> &agents,
                  const std::vector<Target> &targets) {
@@ -45,14 +40,11 @@ inline void load(int32_t budget, const std::vector<Agent> &agents,
   }
 }
 
-// Whether target k (solver numbering, from 0) is in row j.
-inline bool in_row(int j, int k) { return bits[j][k >> 6] >> (k & 63) & 1; }
-
 // Row j in input numbers, increasing.
 inline std::vector<int32_t> row_inputs(int j) {
   std::vector<int32_t> row;
   for (int k = 0; k < m; ++k)
-    if (in_row(j, k)) row.push_back(order[k]);
+    if (row_has(j, k)) row.push_back(order[k]);
   std::sort(row.begin(), row.end());
   return row;
 }

@@ -127,7 +127,7 @@ class Certificate : public ::testing::TestWithParam<RowForm> {
   // A target of row j other than its seat.
   int32_t spare_of(int32_t j) {
     for (int32_t k = 0; k < m; ++k)
-      if (k != seat[j] && in_row(j, k)) return k;
+      if (k != seat[j] && row_has(j, k)) return k;
     return -1;
   }
   void drop_target(int32_t j, int32_t k) {
@@ -168,11 +168,17 @@ TEST_P(Certificate, RejectsACountAboveTheBits) {
   EXPECT_EQ(prove(), Proof::kRowsWrong);
 }
 
-TEST_P(Certificate, RejectsABitOutsideTheUsedWords) {
+// A fault that only a row of two words can hold: a target outside the
+// words it says it uses.
+class CertificateOfTwoWords : public Certificate {};
+INSTANTIATE_TEST_SUITE_P(Forms, CertificateOfTwoWords, ::testing::Values(RowForm::kTwoWords),
+                         [](const auto &) { return "two_words"; });
+
+TEST_P(CertificateOfTwoWords, RejectsABitOutsideTheUsedWords) {
   int32_t j = agent_with_spare();
   ASSERT_GT(j, 0);
-  int32_t w = used1[j] + 1 < nw ? used1[j] + 1 : used0[j] - 1;
-  if (w < 0) GTEST_SKIP() << "the row uses every word";
+  ASSERT_EQ(used0[j], used1[j]);  // the row's targets are near, in one word
+  int32_t w = 1 - used1[j];
   bits[j][w] |= 1;
   EXPECT_EQ(prove(), Proof::kRowsWrong);
   bits[j][w] = 0;  // the next build clears only the used words
@@ -200,7 +206,7 @@ TEST_P(Certificate, RejectsATargetOutsideTheRow) {
   // A seated agent and the free target, outside its row.
   int32_t free = 0, j = 1;
   while (free < m && to[free] != 0) ++free;
-  while (j <= n && (seat[j] < 0 || in_row(j, free))) ++j;
+  while (j <= n && (seat[j] < 0 || row_has(j, free))) ++j;
   ASSERT_LT(free, m);
   ASSERT_LE(j, n);
   to[seat[j]] = 0, seat[j] = free, to[free] = j;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "points.h"
 #include "solver.h"
 #include "tables.h"
 
@@ -132,12 +133,6 @@ uint64_t least_reach(uint64_t dx, uint64_t dy) {
 }
 
 // ============================ scenarios ======================================
-struct Agent {
-  int32_t x, y, s;
-};
-struct Target {
-  int32_t x, y;
-};
 struct Scenario {
   int32_t t = 1;
   std::vector<Agent> agents;
@@ -227,8 +222,6 @@ struct Gen {
   }
 };
 
-using Points = std::vector<std::pair<int64_t, int64_t>>;
-
 // Appends up to `count` targets on or just inside agent p's reach circle, or
 // one step outside it, within box b; points that leave it are skipped.
 void add_rim(Scenario &sc, Gen &g, const Agent &p, int count, const Box &b) {
@@ -272,47 +265,13 @@ void fill_targets(Scenario &sc, Gen &g, size_t want, const Box &b, double rim_sh
 }
 
 // ---- lattice points of circles ----
-// Primes 1 mod 4 with a Gaussian factor a + bi (p = a^2 + b^2): products of
-// them have many lattice points on the circle of that radius.
-struct Split {
-  int64_t p, a, b;
-};
-constexpr Split kSplits[] = {{5, 2, 1}, {13, 3, 2}, {17, 4, 1}, {29, 5, 2}, {37, 6, 1}, {41, 5, 4}};
-
-struct Circle {
-  int64_t radius;
-  Points points;  // every (a, b) with a^2 + b^2 = radius^2
-};
-
-// All lattice points on the circle of radius prod p_i^e_i: each Gaussian
-// integer of norm radius^2 is a unit times prod of pi_i^u pi_i'^(2 e_i - u).
-Circle lattice_circle(const int (&exps)[6]) {
-  Circle c{1, {{1, 0}}};
-  auto mul = [](std::pair<int64_t, int64_t> z, std::pair<int64_t, int64_t> w) {
-    return std::pair<int64_t, int64_t>{z.first * w.first - z.second * w.second,
-                                       z.first * w.second + z.second * w.first};
-  };
-  for (int i = 0; i < 6; ++i) {
-    for (int e = 0; e < exps[i]; ++e) c.radius *= kSplits[i].p;
-    Points grown;
-    for (int u = 0; u <= 2 * exps[i]; ++u) {
-      std::pair<int64_t, int64_t> f{1, 0};
-      for (int k = 0; k < u; ++k) f = mul(f, {kSplits[i].a, kSplits[i].b});
-      for (int k = u; k < 2 * exps[i]; ++k) f = mul(f, {kSplits[i].a, -kSplits[i].b});
-      for (auto z : c.points) grown.push_back(mul(z, f));
-    }
-    c.points = grown;
-  }
-  Points all;
-  for (auto z : c.points)
-    for (int q = 0; q < 4; ++q) all.push_back(z), z = {-z.second, z.first};
-  std::sort(all.begin(), all.end());
-  all.erase(std::unique(all.begin(), all.end()), all.end());
-  for (auto [pa, pb] : all)
+// Each point checked by this driver's own exact arithmetic.
+Circle checked_circle(const int (&exps)[6]) {
+  Circle c = lattice_circle(exps);
+  for (auto [pa, pb] : c.points)
     if (side(magnitude(pa), magnitude(pb), uint64_t(c.radius)) != 0 ||
         pa * pa + pb * pb != c.radius * c.radius)
       broken("lattice point off its circle");
-  c.points = all;
   return c;
 }
 
@@ -327,7 +286,7 @@ void make_circles() {
                           {3, 1, 1, 1, 1, 0},
                           {1, 1, 1, 1, 1, 0},
                           {1, 1, 0, 0, 0, 0}};
-  for (const auto &exps : table) circles.push_back(lattice_circle(exps));
+  for (const auto &exps : table) circles.push_back(checked_circle(exps));
   if (circles[0].radius != 243061325 || circles[0].points.size() != 4860)
     broken("circle of radius 243061325");
 }
