@@ -34,18 +34,26 @@ static int32_t next_bit(uint64_t v) {
   return kDown ? 63 - std::countl_zero(v) : std::countr_zero(v);
 }
 
+// The bits of a word after bit b in the direction.
+template <bool kDown>
+static uint64_t past(int32_t b) {
+  return kDown ? (uint64_t(1) << b) - 1 : ~uint64_t(1) << b;
+}
+
 // Calls f(k) for the targets k of row j that are in `set` at the moment they
 // come up, in the direction, until f returns true; returns whether it did.
-// Costs the row's used words plus its members in set.
+// Costs the row's used words plus the members of set it meets: each word is
+// read again after a call, so that targets f took from set cost nothing.
 template <bool kDown, class F>
 static bool scan_in(int32_t j, const uint64_t *set, F f) {
   for (int32_t i = used0[j]; i <= used1[j]; ++i) {
     int32_t w = kDown ? used0[j] + used1[j] - i : i;
     COUNT_WORK(1);
-    for (uint64_t v = bits[j][w] & set[w]; v; v &= ~(uint64_t(1) << next_bit<kDown>(v))) {
-      int32_t k = w * 64 + next_bit<kDown>(v);
+    for (uint64_t v = bits[j][w] & set[w]; v;) {
+      int32_t b = next_bit<kDown>(v);
       COUNT_WORK(1);
-      if (has(set, k) && f(k)) return true;
+      if (f(w * 64 + b)) return true;
+      v = bits[j][w] & set[w] & past<kDown>(b);  // f may have taken others from set
     }
   }
   return false;
@@ -359,10 +367,11 @@ static bool scan_unreached_in(int32_t j, F f) {
     int32_t w = kDown ? used0[j] + used1[j] - i : i;
     COUNT_WORK(1);
     blocked |= (bits[j][w] & ~unreached[w] & ~dead[w] & ~searched[w]) != 0;
-    for (uint64_t v = bits[j][w] & unreached[w]; v; v &= ~(uint64_t(1) << next_bit<kDown>(v))) {
-      int32_t k = w * 64 + next_bit<kDown>(v);
+    for (uint64_t v = bits[j][w] & unreached[w]; v;) {
+      int32_t b = next_bit<kDown>(v);
       COUNT_WORK(1);
-      if (has(unreached, k) && f(k)) return true;
+      if (f(w * 64 + b)) return true;
+      v = bits[j][w] & unreached[w] & past<kDown>(b);  // a deeper search may have reached others
     }
   }
   return false;
@@ -464,6 +473,7 @@ static uint64_t row_word(int32_t j) { return bits[j][0]; }
 static bool seat_by_word(int32_t j) {
   for (uint64_t open = word_row[j] & ~word_tried; open; open = word_row[j] & ~word_tried) {
     int32_t k = std::countr_zero(open);
+    COUNT_WORK(1);
     word_tried |= uint64_t(1) << k;
     if (to[k] == 0 || seat_by_word(to[k])) {
       to[k] = j, seat[j] = k;
@@ -477,6 +487,7 @@ static bool seat_by_word(int32_t j) {
 // most small scenarios are settled by it.
 static void seat_words_greedily() {
   uint64_t taken = 0;
+  COUNT_WORK(n);
   for (int32_t j = 1; j <= n; ++j) {
     word_row[j] = row_word(j);
     uint64_t open = word_row[j] & ~taken, first = open & (0 - open);
@@ -493,6 +504,7 @@ static void seat_words_greedily() {
 // Lists in `waiting`, in order, the agents left free with a candidate.
 static int32_t list_waiting() {
   int32_t waits = 0;
+  COUNT_WORK(n);
   for (int32_t j = 1; j <= n; ++j) {
     waiting[waits] = j;
     waits += (seat[j] < 0) & (word_row[j] != 0);

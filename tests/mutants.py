@@ -105,6 +105,12 @@ MUTANTS = [
     ("a detour's walk short of its last used word", "src/assign.cpp",
      "  for (int32_t i = used0[j]; i <= used1[j]; ++i) {\n    int32_t w = kDown ? used0[j] + used1[j] - i : i;\n    COUNT_WORK(1);\n    blocked |=",
      "  for (int32_t i = used0[j]; i < used1[j]; ++i) {\n    int32_t w = kDown ? used0[j] + used1[j] - i : i;\n    COUNT_WORK(1);\n    blocked |="),
+    # Reading a word again after a call saves time only: a target met again
+    # leads to agents already searched, which find nothing new.
+    ("a row's word not read again after a search", "src/assign.cpp",
+     "v = bits[j][w] & set[w] & past<kDown>(b);", "v &= past<kDown>(b);", "harmless"),
+    ("a detour's word not read again after a search", "src/assign.cpp",
+     "v = bits[j][w] & unreached[w] & past<kDown>(b);", "v &= past<kDown>(b);", "harmless"),
     ("a free target missed at the low end going down", "src/assign.cpp",
      "kDown ? w >= used0[j] : w <= used1[j];", "kDown ? w > used0[j] : w <= used1[j];"),
     ("a free target missed at the high end going up", "src/assign.cpp",
