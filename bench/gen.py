@@ -367,7 +367,7 @@ HEAVY = ["runs", "runs_half", "runs_bitset", "runs_mirror", "runs_half_mirror",
          "runs_bitset_mirror", "stair_surplus", "twins", "twins_blocks", "centred", "centred_bitset",
          "centred_two", "lattice", "pythagorean", "clusters_dense"]
 DEFAULT_COUNT = {"tiny": 200_000, "tiny_padded": 200_000, "empty": 2_000_000, "small": 20_000,
-                 **{k: 5 for k in HEAVY}}
+                 **{k: 20 for k in HEAVY}}
 SPACES = [" ", "  ", "\t", "\n", "\r\n", " \t\n", "\n\n"]
 
 
