@@ -217,6 +217,21 @@ def twins_kind(block):
     return make
 
 
+def twins_small(rng, size):
+    # Found by search.py: scenarios just past one word of targets, 65 on a
+    # line, two agents on every other one, each reaching the run of 63 that
+    # ends there, shuffled and mirrored; each scenario pays the grid's set-up
+    # and one search that fails over rows of nearly every target.
+    m, length = 65, 63
+    agents = []
+    for k in range(1, m + 1, 2):
+        end = max(k, length)
+        agents += [run_agent(end - length + 1, end)] * 2
+    agents = agents[:m]
+    rng.shuffle(agents)
+    return 1, [(-px, py, sp) for px, py, sp in agents], [(-px, py) for px, py in line_targets(m)]
+
+
 def centred_kind(halves):
     # Agent j on target j reaching halves[j % len(halves)] targets either
     # side, clipped at the ends of the line; agents shuffled.
@@ -358,7 +373,7 @@ KINDS = {
     "twins_blocks": twins_kind(SHUFFLE_RUN),  # found by search.py
     "centred": centred_kind([93]), "centred_bitset": centred_kind([95]),
     "centred_two": centred_kind([93, 40]), "lattice": lattice, "pythagorean": pythagorean,
-    "clusters_dense": clusters_dense, "small": small,
+    "clusters_dense": clusters_dense, "small": small, "twins_small": twins_small,
 }
 for _kind in ("runs", "runs_half", "runs_bitset"):
     KINDS[_kind + "_mirror"] = mirrored(KINDS[_kind])
@@ -367,6 +382,7 @@ HEAVY = ["runs", "runs_half", "runs_bitset", "runs_mirror", "runs_half_mirror",
          "runs_bitset_mirror", "stair_surplus", "twins", "twins_blocks", "centred", "centred_bitset",
          "centred_two", "lattice", "pythagorean", "clusters_dense"]
 DEFAULT_COUNT = {"tiny": 200_000, "tiny_padded": 200_000, "empty": 2_000_000, "small": 20_000,
+                 "twins_small": 5_000,
                  **{k: 20 for k in HEAVY}}
 SPACES = [" ", "  ", "\t", "\n", "\r\n", " \t\n", "\n\n"]
 

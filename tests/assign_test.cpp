@@ -157,6 +157,7 @@ const LineCase kLines[] = {
     {"centred_two_lengths_mirrored", 300, 1, 1, 60, 24, true, 0, 0, true},
     {"stair_with_surplus", 285, 1, 1, 20, 0, false, 15, 16, false},
     {"every_third_target_thrice", 300, 3, 3, 9, 0, true, 7, 0, false},
+    {"twins_one_target_past_a_word", 65, 2, 2, 63, 0, false, 0, 0, true},
 };
 
 class Lines : public ::testing::TestWithParam<LineCase> {};
