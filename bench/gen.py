@@ -250,6 +250,18 @@ def lattice(rng, size):
     return 1, [(px, py, 77) for px, py in points], points
 
 
+def lattice_near(rng, size):
+    # Found by search.py: the lattice with two agents on every other point,
+    # each reaching the points within sqrt(2) spacings, shuffled and
+    # mirrored: a few candidates each, where testing every pair in 16-bit
+    # lanes is cheap and each agent's walk of the grid is not.
+    side = max(1, math.isqrt(size))
+    points = [(10 * i, 10 * j) for j in range(side) for i in range(side)]
+    agents = [(-px, py, 14) for px, py in points[::2] for _ in range(2)][:size]
+    rng.shuffle(agents)
+    return 1, agents, [(-px, py) for px, py in points]
+
+
 def pythagorean_triple(rng, longest):
     """(a, b, c) with a^2 + b^2 = c^2 and 5 <= c <= longest, by Euclid's formula."""
     while True:
@@ -374,11 +386,12 @@ KINDS = {
     "centred": centred_kind([93]), "centred_bitset": centred_kind([95]),
     "centred_two": centred_kind([93, 40]), "lattice": lattice, "pythagorean": pythagorean,
     "clusters_dense": clusters_dense, "small": small, "twins_small": twins_small,
+    "lattice_near": lattice_near,
 }
 for _kind in ("runs", "runs_half", "runs_bitset"):
     KINDS[_kind + "_mirror"] = mirrored(KINDS[_kind])
 # The heavy structured kinds: a batch of 5 largest scenarios is enough.
-HEAVY = ["runs", "runs_half", "runs_bitset", "runs_mirror", "runs_half_mirror",
+HEAVY = ["lattice_near", "runs", "runs_half", "runs_bitset", "runs_mirror", "runs_half_mirror",
          "runs_bitset_mirror", "stair_surplus", "twins", "twins_blocks", "centred", "centred_bitset",
          "centred_two", "lattice", "pythagorean", "clusters_dense"]
 DEFAULT_COUNT = {"tiny": 200_000, "tiny_padded": 200_000, "empty": 2_000_000, "small": 20_000,

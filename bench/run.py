@@ -40,7 +40,7 @@ KINDS = ["random", "sparse", "dense", "clusters", "boundary", "complete", "surpl
          "misleading_sample", "band", "empty", "tiny_padded", "runs", "runs_half", "runs_bitset",
          "runs_mirror", "runs_half_mirror", "runs_bitset_mirror", "stair_surplus", "twins",
          "twins_blocks", "centred", "centred_bitset", "centred_two", "lattice", "pythagorean",
-         "clusters_dense", "small", "twins_small"]
+         "clusters_dense", "small", "twins_small", "lattice_near"]
 CHART_KINDS = ["random", "sparse", "dense", "clusters", "boundary", "complete", "surplus",
                "nested", "chain", "wide", "equal_rows"]
 SIZES = [100, 200, 400, 800, 1600, 3009]

@@ -242,6 +242,20 @@ Scene lattice_edges(Rng &rng) {
   return sc;
 }
 
+// Two agents on every other point of a lattice of spacing 10, each reaching
+// the points within sqrt(2) spacings: few candidates, shared in pairs, as a
+// search for slow structure found them.
+Scene lattice_twins(Rng &rng) {
+  Scene sc{1, {}, {}};
+  for (int32_t i = 0; i < 20; ++i)
+    for (int32_t k = 0; k < 20; ++k) sc.targets.push_back({10 * k, 10 * i});
+  for (size_t p = 0; p < sc.targets.size(); p += 2)
+    for (int copy = 0; copy < 2; ++copy)
+      sc.agents.push_back({sc.targets[p].x, sc.targets[p].y, 14});
+  std::shuffle(sc.agents.begin(), sc.agents.end(), rng);
+  return sc;
+}
+
 // Random targets within a box just under, then just over 2^26 a side,
 // agents on targets reaching exactly another target.
 Scene spread_near_2_pow_26(Rng &rng, int32_t side) {
@@ -297,6 +311,7 @@ const SceneCase kScenes[] = {
     {"horizontal_line", horizontal_line},
     {"diagonal", diagonal},
     {"lattice_edges", lattice_edges},
+    {"lattice_twins", lattice_twins},
     {"spread_below_2_pow_26", spread_below_2_pow_26},
     {"spread_above_2_pow_26", spread_above_2_pow_26},
     {"edge_of_16_bits_inside", edge_of_16_bits_inside},
