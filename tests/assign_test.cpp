@@ -167,12 +167,7 @@ TEST_P(Lines, AgreeWithTheReference) {
   std::mt19937 rng(37);
   for (int round = 0; round < 3; ++round) {
     load_line(c, rng);
-    build();
-    assign();
-    EXPECT_EQ(prove(), Proof::kProven) << "round " << round;
-    reference::build();
-    reference::assign();
-    EXPECT_EQ(res, reference::res) << "round " << round;
+    expect_proven_and_equal("round " + std::to_string(round));
     ASSERT_FALSE(HasFailure()) << "round " << round;
   }
 }

@@ -79,16 +79,6 @@ TEST(Reach, BothExactTestsAgreeWithTheTable) {
 }
 
 // The count of the loaded scenario, proven, and the reference's.
-void expect_proven_and_equal(const char *what) {
-  build();
-  assign();
-  EXPECT_EQ(prove(), Proof::kProven) << what;
-  int32_t count = res;
-  reference::build();
-  reference::assign();
-  EXPECT_EQ(count, reference::res) << what;
-}
-
 using ReachThroughKernel = PerKernel<ReachCase>;
 
 // Each pair alone, and again among kWhole + 6 more targets spread on the

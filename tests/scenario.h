@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "points.h"
+#include "reference.h"
 #include "rows.h"
 #include "solver.h"
 #include "tables.h"
@@ -47,6 +48,18 @@ inline std::vector<int32_t> row_inputs(int j) {
     if (row_has(j, k)) row.push_back(order[k]);
   std::sort(row.begin(), row.end());
   return row;
+}
+
+// Builds and assigns the loaded scenario, proves the count and compares it
+// with the reference method's.
+inline void expect_proven_and_equal(const std::string &what) {
+  build();
+  assign();
+  EXPECT_EQ(prove(), Proof::kProven) << what;
+  int32_t count = res;
+  reference::build();
+  reference::assign();
+  EXPECT_EQ(count, reference::res) << what;
 }
 
 // Sets the candidate rows directly, with targets numbered from 0 as inside
