@@ -219,10 +219,6 @@ template <class Isa>
                                                     uint64_t keep = ~uint64_t(0),
                                                     const int32_t *ex = ix,
                                                     const int32_t *ey = iy) {
-  if (reach16[j] >= 0 && ex == ix) {
-    COUNT_WORK((len + 7) & ~7);
-    return Isa::near(pair16 + b, len, near16[j], reach16[j]) & keep;
-  }
   uint64_t sure = Isa::within(tx + b, ty + b, len, g.qx, g.qy, g.band.lo) & keep;
   COUNT_WORK((len + 3) & ~3);
   if (g.band.hi == g.band.lo) return sure;
@@ -231,13 +227,23 @@ template <class Isa>
   return band ? sure | settle_band(j, b, band, ex, ey) : sure;
 }
 
-// Marks in row j the targets of grid positions [b, e) that agent j reaches.
+// The same for a near agent of a sorted grid, in 16-bit lanes, exactly.
+template <class Isa>
+[[gnu::always_inline]] inline uint64_t reached_word_near(int j, int b, int len) {
+  COUNT_WORK((len + 7) & ~7);
+  return Isa::near(pair16 + b, len, near16[j], reach16[j]);
+}
+
+// Marks in row j the targets of grid positions [b, e) that agent j reaches:
+// in 16-bit lanes when it is near, which set_thresholds decided once.
 template <class Isa>
 [[gnu::always_inline]] inline void mark_span(int j, int b, int e) {
   const AgentDoubles g = agent_of(j);
+  const bool near = reach16[j] >= 0;
   int32_t count = 0;
   for (; b < e; b += 64) {
-    uint64_t sure = reached_word<Isa>(g, j, b, std::min(e - b, 64));
+    int len = std::min(e - b, 64);
+    uint64_t sure = near ? reached_word_near<Isa>(j, b, len) : reached_word<Isa>(g, j, b, len);
     if (sure) {
       set_mask(j, b, sure);
       count += std::popcount(sure);

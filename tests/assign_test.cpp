@@ -97,13 +97,8 @@ TEST_P(EqualRows, SeatsEveryTargetAsTheReferenceDoes) {
   std::mt19937 rng(29);
   for (int round = 0; round < 5; ++round) {
     load_equal_rows(c, rng);
-    build();
-    assign();
-    EXPECT_EQ(res, c.agents) << "round " << round;
-    EXPECT_EQ(prove(), Proof::kProven) << "round " << round;
-    reference::build();
-    reference::assign();
-    EXPECT_EQ(res, reference::res) << "round " << round;
+    expect_proven_and_equal("round " + std::to_string(round));
+    EXPECT_EQ(res, c.agents) << "round " << round;  // the reference leaves res alone
     ASSERT_FALSE(HasFailure()) << "round " << round;
   }
 }
